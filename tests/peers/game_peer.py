@@ -12,8 +12,10 @@ line (100: channel, text of at most 137 characters) and the server's request
 to pass a kept line on (262: its slot index); the items: the client's item
 commands (101 to 135) and the server's item messages (309 to 365); the
 party client's messages from the server (434 to 475, 483 to 486); the
-guild client's requests (179 to 191) and messages from the server (278 to 308). An f32 travels as its bit pattern
-in a u32 field and a vector as two such words ("a<x bits>,<y bits>"). See
+character client's commands (14 to 98, 192, 193) and messages from the
+server (48 to 253); the guild client's requests (179 to 191) and messages
+from the server (278 to 308). An f32 travels as its bit pattern in a u32
+field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
 import scripted_peer
@@ -383,11 +385,9 @@ SERVER_DEFS.update({
     140: [U32, U32],
 })
 
-# The character client's messages from the server (48 to 253). Message 247
+# The character client's messages from the server, 141 to 253. Message 247
 # (two values) is also the tests' mark: it stores nothing.
 AGENT = U32             # an agent id: four bytes
-# A position: the vector, then the plane.
-POSITION = [VEC2, U16]
 LIST = DATA             # the elements after a count
 
 

@@ -11,6 +11,7 @@
 #include "Game/Char/Cli/ChCliBase.h"
 
 #include <new>
+#include <string.h>
 
 // Agent events 23..27 stage one word each.
 #define CHAR_STAGING_FIRST_EVENT 23
@@ -298,3 +299,16 @@ const CharCliHooks & CharCliGetHooks ();
 // CharCliMsgRegister registers them with the send table.
 void CharCliRecvARegister ();
 void CharCliRecvBRegister ();
+
+// A decoded record's float field (its slot holds the bits) and position
+// record (the vector's two slots and the plane that follows), as the
+// receive handlers hand them on.
+inline float CharCliSlotFloat (u32 slot) {
+    float value;
+    memcpy(&value, &slot, sizeof(value));
+    return value;
+}
+inline CharCliPoint CharCliSlotPoint (const u32 xy[2], u32 plane) {
+    CharCliPoint point = { CharCliSlotFloat(xy[0]), CharCliSlotFloat(xy[1]), plane, 0 };
+    return point;
+}

@@ -122,19 +122,6 @@ static const u32 s_recv140[] = { 140, 0x404, 0x404 };
 // Each takes the record of its message (CharCliRecvMsg<id>) and returns
 // true to keep the connection reading.
 //============================================================================
-// A float field travels in its slot as its bits.
-static float SlotFloat (u32 slot) {
-    float value;
-    memcpy(&value, &slot, sizeof(value));
-    return value;
-}
-
-// The position record of a vector2 and the plane that follows it.
-static CharCliPoint SlotPoint (const u32 xy[2], u32 plane) {
-    CharCliPoint point = { SlotFloat(xy[0]), SlotFloat(xy[1]), plane, 0 };
-    return point;
-}
-
 // A list's count beyond the entries its record holds would read past the
 // record; the channel's definition never lets one through, so a record that
 // has one did not come from the channel.
@@ -174,7 +161,7 @@ static bool Recv52 (const void * record, void * userContext) {
 }
 static bool Recv53 (const void * record, void * userContext) {
     const CharCliRecvMsg53 * msg = (const CharCliRecvMsg53 *)record;
-    CharCliOnAttackTiming(msg->f1, SlotFloat(msg->f2), SlotFloat(msg->f3));
+    CharCliOnAttackTiming(msg->f1, CharCliSlotFloat(msg->f2), CharCliSlotFloat(msg->f3));
     return true;
 }
 static bool Recv54 (const void * record, void * userContext) {
@@ -244,12 +231,12 @@ static bool Recv65 (const void * record, void * userContext) {
 }
 static bool Recv66 (const void * record, void * userContext) {
     const CharCliRecvMsg66 * msg = (const CharCliRecvMsg66 *)record;
-    CharCliOnBuffTargetAddTimed(msg->f1, msg->f2, msg->f3, msg->f4, SlotFloat(msg->f5));
+    CharCliOnBuffTargetAddTimed(msg->f1, msg->f2, msg->f3, msg->f4, CharCliSlotFloat(msg->f5));
     return true;
 }
 static bool Recv67 (const void * record, void * userContext) {
     const CharCliRecvMsg67 * msg = (const CharCliRecvMsg67 *)record;
-    CharCliOnBuffTargetExtend(msg->f1, msg->f2, msg->f3, SlotFloat(msg->f4));
+    CharCliOnBuffTargetExtend(msg->f1, msg->f2, msg->f3, CharCliSlotFloat(msg->f4));
     return true;
 }
 static bool Recv68 (const void * record, void * userContext) {
@@ -259,17 +246,17 @@ static bool Recv68 (const void * record, void * userContext) {
 }
 static bool Recv69 (const void * record, void * userContext) {
     const CharCliRecvMsg69 * msg = (const CharCliRecvMsg69 *)record;
-    CharCliOnCinematicPoint(SlotFloat(msg->f1), SlotFloat(msg->f2));
+    CharCliOnCinematicPoint(CharCliSlotFloat(msg->f1), CharCliSlotFloat(msg->f2));
     return true;
 }
 static bool Recv70 (const void * record, void * userContext) {
     const CharCliRecvMsg70 * msg = (const CharCliRecvMsg70 *)record;
-    CharCliOnAgentPoint(SlotFloat(msg->f1), SlotFloat(msg->f2), msg->f3);
+    CharCliOnAgentPoint(CharCliSlotFloat(msg->f1), CharCliSlotFloat(msg->f2), msg->f3);
     return true;
 }
 static bool Recv71 (const void * record, void * userContext) {
     const CharCliRecvMsg71 * msg = (const CharCliRecvMsg71 *)record;
-    CharCliOnPositionPoint(msg->f1, SlotFloat(msg->f2), SlotPoint(msg->f3, msg->f4));
+    CharCliOnPositionPoint(msg->f1, CharCliSlotFloat(msg->f2), CharCliSlotPoint(msg->f3, msg->f4));
     return true;
 }
 static bool Recv72 (const void * record, void * userContext) {
@@ -279,7 +266,7 @@ static bool Recv72 (const void * record, void * userContext) {
 }
 static bool Recv73 (const void * record, void * userContext) {
     const CharCliRecvMsg73 * msg = (const CharCliRecvMsg73 *)record;
-    CharCliOnChallengeSet(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, arrsize(msg->f6), msg->f7,
+    CharCliOnChallengeSet(msg->f1, CharCliSlotPoint(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, arrsize(msg->f6), msg->f7,
                           arrsize(msg->f7), msg->f8, arrsize(msg->f8), msg->f9);
     return true;
 }
@@ -301,7 +288,7 @@ static bool Recv76 (const void * record, void * userContext) {
 }
 static bool Recv77 (const void * record, void * userContext) {
     const CharCliRecvMsg77 * msg = (const CharCliRecvMsg77 *)record;
-    CharCliOnChallengeMarker(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    CharCliOnChallengeMarker(msg->f1, CharCliSlotPoint(msg->f2, msg->f3), msg->f4);
     return true;
 }
 static bool Recv78 (const void * record, void * userContext) {
@@ -317,7 +304,7 @@ static bool Recv80 (const void * record, void * userContext) {
 }
 static bool Recv81 (const void * record, void * userContext) {
     const CharCliRecvMsg81 * msg = (const CharCliRecvMsg81 *)record;
-    CharCliOnChallengePosition(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    CharCliOnChallengePosition(msg->f1, CharCliSlotPoint(msg->f2, msg->f3), msg->f4);
     return true;
 }
 static bool Recv82 (const void * record, void * userContext) {
@@ -326,7 +313,7 @@ static bool Recv82 (const void * record, void * userContext) {
 }
 static bool Recv83 (const void * record, void * userContext) {
     const CharCliRecvMsg83 * msg = (const CharCliRecvMsg83 *)record;
-    CharCliOnChallengeSetCurrent(msg->f1, SlotPoint(msg->f2, msg->f3), msg->f4);
+    CharCliOnChallengeSetCurrent(msg->f1, CharCliSlotPoint(msg->f2, msg->f3), msg->f4);
     return true;
 }
 static bool Recv84 (const void * record, void * userContext) {
@@ -422,12 +409,12 @@ static bool Recv101 (const void * record, void * userContext) {
 }
 static bool Recv102 (const void * record, void * userContext) {
     const CharCliRecvMsg102 * msg = (const CharCliRecvMsg102 *)record;
-    CharCliOnHeroMoveToPoint(msg->f1, SlotPoint(msg->f2, msg->f3));
+    CharCliOnHeroMoveToPoint(msg->f1, CharCliSlotPoint(msg->f2, msg->f3));
     return true;
 }
 static bool Recv103 (const void * record, void * userContext) {
     const CharCliRecvMsg103 * msg = (const CharCliRecvMsg103 *)record;
-    CharCliOnMapPosition(SlotPoint(msg->f1, msg->f2));
+    CharCliOnMapPosition(CharCliSlotPoint(msg->f1, msg->f2));
     return true;
 }
 static bool Recv104 (const void * record, void * userContext) {

@@ -156,23 +156,10 @@ static MapPoint MapPointOf (const u32 xy[2], u32 plane) {
     point.hint  = 0;
     return point;
 }
-static CharCliPoint CharPointOf (const u32 xy[2], u32 plane) {
-    CharCliPoint point;
-    memcpy(&point.x, &xy[0], sizeof(float));
-    memcpy(&point.y, &xy[1], sizeof(float));
-    point.plane = plane;
-    point.word  = 0;
-    return point;
-}
-static float FloatOf (u32 bits) {
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 static bool Recv141 (const void * record, void *) {
     const CharCliRecvMsg141 * msg = (const CharCliRecvMsg141 *)record;
-    CharCliOnMarkerSet(msg->f1, CharPointOf(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, msg->f7, arrsize(msg->f7));
+    CharCliOnMarkerSet(msg->f1, CharCliSlotPoint(msg->f2, msg->f3), msg->f4, msg->f5, msg->f6, msg->f7, arrsize(msg->f7));
     return true;
 }
 static bool Recv142 (const void * record, void *) {
@@ -261,7 +248,7 @@ static bool Recv156 (const void * record, void *) {
 }
 static bool Recv157 (const void * record, void *) {
     const CharCliRecvMsg157 * msg = (const CharCliRecvMsg157 *)record;
-    CharCliOnAgentScale(msg->f1, FloatOf(msg->f2), FloatOf(msg->f3));
+    CharCliOnAgentScale(msg->f1, CharCliSlotFloat(msg->f2), CharCliSlotFloat(msg->f3));
     return true;
 }
 static bool Recv158 (const void * record, void *) {
@@ -286,17 +273,17 @@ static bool Recv161 (const void * record, void *) {
 }
 static bool Recv162 (const void * record, void *) {
     const CharCliRecvMsg162 * msg = (const CharCliRecvMsg162 *)record;
-    CharCliOnAgentFloat(msg->f1, msg->f2, 0, FloatOf(msg->f3));
+    CharCliOnAgentFloat(msg->f1, msg->f2, 0, CharCliSlotFloat(msg->f3));
     return true;
 }
 static bool Recv163 (const void * record, void *) {
     const CharCliRecvMsg163 * msg = (const CharCliRecvMsg163 *)record;
-    CharCliOnAgentFloat(msg->f1, msg->f2, msg->f3, FloatOf(msg->f4));
+    CharCliOnAgentFloat(msg->f1, msg->f2, msg->f3, CharCliSlotFloat(msg->f4));
     return true;
 }
 static bool Recv164 (const void * record, void *) {
     const CharCliRecvMsg164 * msg = (const CharCliRecvMsg164 *)record;
-    CharCliOnAgentProjectile(msg->f1, MapPointOf(msg->f2, msg->f3), FloatOf(msg->f4), msg->f5, msg->f6);
+    CharCliOnAgentProjectile(msg->f1, MapPointOf(msg->f2, msg->f3), CharCliSlotFloat(msg->f4), msg->f5, msg->f6);
     return true;
 }
 static bool Recv165 (const void * record, void *) {
@@ -483,7 +470,7 @@ static bool Recv201 (const void * record, void *) {
 }
 static bool Recv202 (const void * record, void *) {
     const CharCliRecvMsg202 * msg = (const CharCliRecvMsg202 *)record;
-    CharCliOnDialogAmount(msg->f1, FloatOf(msg->f2));
+    CharCliOnDialogAmount(msg->f1, CharCliSlotFloat(msg->f2));
     return true;
 }
 static bool Recv203 (const void * record, void *) {
@@ -628,7 +615,7 @@ static bool Recv231 (const void * record, void *) {
 }
 static bool Recv232 (const void * record, void *) {
     const CharCliRecvMsg232 * msg = (const CharCliRecvMsg232 *)record;
-    CharCliOnSkillRecharge(msg->f1, msg->f2, msg->f3, msg->f4, FloatOf(msg->f5));
+    CharCliOnSkillRecharge(msg->f1, msg->f2, msg->f3, msg->f4, CharCliSlotFloat(msg->f5));
     return true;
 }
 static bool Recv233 (const void * record, void *) {
