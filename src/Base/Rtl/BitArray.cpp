@@ -72,8 +72,11 @@ void BitArraySetBytes (TArray<u32> * words, const void * source, unsigned bytes)
     if (bytes)
         MemCopy(data, source, bytes);
     // The tail of a partly written last word would otherwise keep old bits
-    // that are not among the given bytes.
-    MemZero(data + bytes, (size_t)count * sizeof(u32) - bytes);
+    // that are not among the given bytes. No bytes into an empty array leave
+    // it without storage, and nothing to clear.
+    size_t tail = (size_t)count * sizeof(u32) - bytes;
+    if (tail)
+        MemZero(data + bytes, tail);
     BitArrayTrim(words, count);
 }
 
