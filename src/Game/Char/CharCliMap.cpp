@@ -406,6 +406,13 @@ void CharCliOnFileNeeded (u32 fileId) {
     CharCliMapState * map   = MapFor(kOp);
     if (!map)
         return;
+    // A server's message can arrive while the download engine is stopped
+    // (before it starts, after it ends): nothing can be asked then, and the
+    // file is left off the list so that a later message asks again.
+    if (!DownloadIsEnabled()) {
+        LogPrint(LOG_ERROR, "%s (file %u): downloads are not running, the message is dropped", kOp, fileId);
+        return;
+    }
     unsigned index = 0;
     if (map->requestedFiles.FindSorted(fileId, &index))
         return;

@@ -373,6 +373,17 @@ TEST_F(CharCliMapTest, RequestedFilesGoOutOnceAGameInHighPriority) {
     EXPECT_EQ(g_dnFake.requests.size(), 3u);
 }
 
+TEST_F(CharCliMapTest, AFileNeededWhileDownloadsAreStoppedIsDroppedAndAskedLater) {
+    DownloadEnable(false);
+    CTestLogCapture log;
+    CharCliOnFileNeeded(0x300);
+    ExpectOneError(log, L"CharCliOnFileNeeded (file 768)");
+    DownloadEnable(true);
+    CharCliOnFileNeeded(0x300);
+    ASSERT_EQ(g_dnFake.requests.size(), 1u);
+    EXPECT_EQ(g_dnFake.requests[0].baseIds, (std::vector<u32>{ 0x300 }));
+}
+
 TEST_F(CharCliMapTest, RequestedFilesStopAtTheirCap) {
     for (u32 file = 0; file < CHAR_FILES_REQUESTED_MAX; ++file)
         CharCliOnFileNeeded(file);

@@ -7,6 +7,7 @@
 #include "Base/Services/Token.h"
 #include "Game/Account/AccountCli.h"
 #include "Game/Char/CharCli.h"
+#include "Game/Char/CharCliInt.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Const/Const.h"
 #include "Game/Item/ItemCli.h"
@@ -248,6 +249,11 @@ TEST(MainRegister, EveryRecvDefinitionHasItsRecordAndAHandler) {
     // them: the components and clocks they reach are that context's.
     CEventDrive drive;
     drive.Start();
+    // The character client's calls into the preferences and the party
+    // client reach modules the game starts before any connection; this test
+    // starts none of them, so the calls are taken back meanwhile.
+    const CharCliHooks * hooks = &CharCliGetHooks();
+    CharCliSetHooks(nullptr);
     drive.InTurn([&] {
         for (const IdBytes & expected : kRecvRecords) {
             SCOPED_TRACE(expected.id);
@@ -266,6 +272,7 @@ TEST(MainRegister, EveryRecvDefinitionHasItsRecordAndAHandler) {
         }
     });
     drive.Quit();
+    CharCliSetHooks(hooks);
     EXPECT_EQ(CountUsed(game.m_channel->m_recvMsgs), arrsize(kRecvRecords));
 }
 
