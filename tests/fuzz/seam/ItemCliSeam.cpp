@@ -1,4 +1,4 @@
-// ItemCliSeam: what the item client reads below it that the fuzz build has no platform for: the download it asks for its files, whose batch the target completes itself, and the real-time clock, which stands still.
+// ItemCliSeam: what the item and character clients read below them that the fuzz build has no platform for: the download they ask for their files, whose batch the target completes itself, and the real-time clock, which stands still.
 #include "../FuzzUtil.h"
 
 #include "Base/Rtl/Time.h"
@@ -13,6 +13,11 @@ static DownloadCallback s_callback;
 
 void DownloadRequest (unsigned count, const u32 * baseIds, unsigned) {
     FUZZ_CHECK(count && baseIds);
+}
+
+// The download engine runs all through a fuzzed game.
+bool DownloadIsEnabled () {
+    return true;
 }
 
 void DownloadAddCallback (DownloadCallback proc, bool complete) {
