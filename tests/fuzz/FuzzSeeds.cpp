@@ -1093,5 +1093,6 @@ int main (int argc, char ** argv) {
     DriverSeeds();
     FriendSeeds();
     CharTextSeeds();
+    ChatFilterSeeds();
     return 0;
 }

@@ -122,3 +122,9 @@ enum {
     MAP_BLOAT_FUZZ_OWN_TRACKER = 4,   // the caller's progress tracker
     MAP_BLOAT_FUZZ_ID          = 0x12345,
 };
+
+// The chat filter's input: the level byte, a flags byte (bit 0: the server's
+// list processed), the u16 byte counts of the player's word file and of the
+// message-of-the-day file (little-endian), those two files, then the line's
+// UTF-16 units (ChatFilterFuzz.cpp).
+enum { CHAT_FILTER_FUZZ_HEADER = 6 };

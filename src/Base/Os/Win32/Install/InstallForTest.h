@@ -42,3 +42,10 @@ struct InAccessSeam {
     const wchar_t * commandLine;   // the command line captured before main
 };
 void InSetAccessSeamForTest (const InAccessSeam * seam);
+
+//============================================================================
+// TEST SEAM ONLY -- the user data folder. The product never calls this;
+// tests reset what they set.
+//============================================================================
+// InGetUserDataPath gives this folder (null: the system's).
+void InSetUserDataPathForTest (const wchar_t * path);

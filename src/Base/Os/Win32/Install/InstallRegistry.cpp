@@ -18,6 +18,7 @@ static wchar_t      s_localizedTitle[IN_PATH_CHARS];
 static Guid         s_gameExplorerGuid;
 static wchar_t      s_registryFolder[IN_PATH_CHARS];
 static bool         s_runElevated;
+static wchar_t      s_userDataPathForTest[IN_PATH_CHARS];
 
 static InHostSettings     s_settings = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, nullptr, nullptr, false};
 
@@ -118,6 +119,10 @@ void InGetInstallPath (unsigned chars, wchar_t * path) {
 void InGetUserDataPath (wchar_t * userDataPath, unsigned chars) {
     ASSERT(userDataPath);
     ASSERT(chars);
+    if (s_userDataPathForTest[0]) {
+        StrCopy(userDataPath, s_userDataPathForTest, chars);
+        return;
+    }
     if (LOBYTE(LOWORD(GetVersion())) < 6) {
         PathGetProgramDirectory(userDataPath, chars);
         return;
@@ -128,6 +133,10 @@ void InGetUserDataPath (wchar_t * userDataPath, unsigned chars) {
         return;
     }
     StrPrintf(userDataPath, chars, L"%s\\%s", personal, s_localizedTitle);
+}
+
+void InSetUserDataPathForTest (const wchar_t * path) {
+    StrCopy(s_userDataPathForTest, path ? path : L"", arrsize(s_userDataPathForTest));
 }
 
 int InGetTerritory () {
