@@ -150,8 +150,10 @@ static void LoadArchiveLists () {
         return;
     wchar_t path[3];
     MakeArchiveFilePath(CT_FILTER_MOTD_FILE_ID, path);
+    // The archive's file is outside data the game cannot do without here: its
+    // absence is an error, said once.
     if (!ReadLists(path, &s_archiveCensor, &s_archiveSuppress))
-        LogPrint(LOG_PERF, "Failed to load message of the day file.");
+        LogPrint(LOG_ERROR, "Failed to load message of the day file.");
     EndList(&s_archiveCensor);
     EndList(&s_archiveSuppress);
     s_archiveLoaded = true;

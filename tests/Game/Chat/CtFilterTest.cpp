@@ -260,7 +260,7 @@ TEST_F(CtFilterArchiveTest, MissingFileLoggedOnce) {
     int failed = 0;
     for (const TestLogLine & line : lines) {
         if (line.second.find(L"Failed to load message of the day file.") != std::wstring::npos) {
-            EXPECT_EQ(line.first, LOG_PERF);
+            EXPECT_EQ(line.first, LOG_ERROR);
             ++failed;
         }
     }
