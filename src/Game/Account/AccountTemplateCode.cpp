@@ -10,6 +10,10 @@
 #include "Game/Const/ConstItem.h"
 #include "Game/Const/ConstSkill.h"
 
+#include <limits.h>
+
+#include <type_traits>
+
 // A code's first two fields: its kind, then its version.
 #define ACCT_TEMPLATE_KIND_BITS    4
 #define ACCT_TEMPLATE_VERSION_BITS 4
@@ -32,10 +36,6 @@
 // Colour 1 is never a dye of a PvP item.
 #define ACCT_TEMPLATE_COLOR_NOT_DYE      1
 
-// The characters a text can take: every byte a reader may use, and the
-// 4 bits past the last whole byte that a character of its own still carries.
-#define ACCT_TEMPLATE_TEXT_CHARS ((ACCOUNT_TEMPLATE_CODE_BYTES * 8 + 5) / 6)
-
 // The longest bodies a reader takes, every width field at its most, with the
 // kind and version before them: the decoders keep no more bytes than these.
 static_assert(ACCOUNT_TEMPLATE_CODE_BYTES * 8 >= 8 + 2 + 2 * (4 + 2 * 3) + 4 + 4 +
@@ -47,26 +47,23 @@ static_assert(ACCOUNT_TEMPLATE_CODE_BYTES * 8 >=
                       ACCOUNT_TEMPLATE_EQUIP_ITEMS * (3 + 15 + 2 + 4 + ACCOUNT_TEMPLATE_EQUIP_UPGRADES * 15),
               "an equipment body fits the decoders' bytes");
 
-static const char s_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+static constexpr char s_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 static_assert(sizeof(s_alphabet) == 64 + 1, "one character per 6-bit value");
 
 //============================================================================
 // Text
 //============================================================================
-// The alphabet's value of ch, or -1 for a character that ends a code.
-static int AcctTemplateCharValue (u8 ch) {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= 'a' && ch <= 'z')
-        return 26 + ch - 'a';
-    if (ch >= '0' && ch <= '9')
-        return 52 + ch - '0';
-    if (ch == '+')
-        return 62;
-    if (ch == '/')
-        return 63;
-    return -1;
-}
+// The alphabet's value of each 8-bit character; 0xFF for the characters that end a code.
+struct AcctTemplateValueTable {
+    u8 value[256];
+    constexpr AcctTemplateValueTable() : value() {
+        for (unsigned ch = 0; ch < 256; ++ch)
+            value[ch] = 0xFF;
+        for (unsigned v = 0; v < 64; ++v)
+            value[(u8)s_alphabet[v]] = (u8)v;
+    }
+};
+static constexpr AcctTemplateValueTable s_alphabetValue;
 
 // Bytes as 6-bit values, least significant bit first, the last value zero-padded.
 static void AcctTemplateEncodeText (const u8 * bytes, unsigned count, wchar_t * code, unsigned chars) {
@@ -89,17 +86,18 @@ static void AcctTemplateEncodeText (const u8 * bytes, unsigned count, wchar_t * 
     code[out] = 0;
 }
 
-unsigned AcctTemplateDecodeText (const char * text, unsigned chars, u8 * bytes, unsigned bytesMax) {
-    ASSERT(text || !chars);
-    ASSERT(bytes || !bytesMax);
+// Text to bytes over 8-bit or wide characters; a wide character past 8 bits
+// is none of the alphabet's and ends the code, as a terminator does.
+template <class Char>
+static unsigned AcctTemplateDecodeChars (const Char * text, unsigned chars, u8 * bytes, unsigned bytesMax) {
     u32      rack     = 0;
     unsigned rackBits = 0;
     unsigned count    = 0;
     for (unsigned i = 0; i < chars && count < bytesMax; ++i) {
-        int value = AcctTemplateCharValue((u8)text[i]);
-        if (value < 0)
+        unsigned ch = (unsigned)(std::make_unsigned_t<Char>)text[i];
+        if (ch > 0xFF || s_alphabetValue.value[ch] == 0xFF)
             break;
-        rack |= (u32)value << rackBits;
+        rack |= (u32)s_alphabetValue.value[ch] << rackBits;
         rackBits += 6;
         if (rackBits >= 8) {
             bytes[count++] = (u8)rack;
@@ -112,14 +110,16 @@ unsigned AcctTemplateDecodeText (const char * text, unsigned chars, u8 * bytes, 
     return count;
 }
 
-// A wide text as the 8-bit characters of a code: a character past 8 bits is
-// none of the alphabet's and ends it. Returns the byte count.
+unsigned AcctTemplateDecodeText (const char * text, unsigned chars, u8 * bytes, unsigned bytesMax) {
+    ASSERT(text || !chars);
+    ASSERT(bytes || !bytesMax);
+    return AcctTemplateDecodeChars(text, chars, bytes, bytesMax);
+}
+
+// A terminated wide text's code as bytes: its terminator ends it, and so do
+// the bytes the readers can use.
 static unsigned AcctTemplateDecodeWide (const wchar_t * code, u8 * bytes, unsigned bytesMax) {
-    char     text[ACCT_TEMPLATE_TEXT_CHARS];
-    unsigned chars = 0;
-    for (; chars < arrsize(text) && code[chars]; ++chars)
-        text[chars] = code[chars] <= 0xFF ? (char)code[chars] : 0;
-    return AcctTemplateDecodeText(text, chars, bytes, bytesMax);
+    return AcctTemplateDecodeChars(code, UINT_MAX, bytes, bytesMax);
 }
 
 //============================================================================
