@@ -1093,5 +1093,6 @@ int main (int argc, char ** argv) {
     DriverSeeds();
     FriendSeeds();
     CharTextSeeds();
+    AccountTemplateSeeds();
     return 0;
 }

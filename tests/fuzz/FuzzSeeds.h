@@ -128,3 +128,6 @@ void DriverSeeds ();
 // client's coded-text target.
 void FriendSeeds ();
 void CharTextSeeds ();
+
+// The seeds of the template code target.
+void AccountTemplateSeeds ();
