@@ -333,9 +333,11 @@ void AccountCliTemplateEncodeEquipment (const AccountTemplateEquipData * equipDa
     AcctTemplateEncodeText(bytes.Data(), bytes.Count(), code, chars);
 }
 
-// Reads a code's kind, and its version when the kind is one; the kind, or
-// the first value of a code without them.
-static u32 AcctTemplateReadKind (BitReader * reader, bool * versionOk) {
+// The code's bytes into the reader, then its kind, and its version when the
+// kind is one; returns the kind, or the first value of a code without them.
+static u32 AcctTemplateOpen (const wchar_t * code, u8 (&bytes)[ACCOUNT_TEMPLATE_CODE_BYTES], BitReader * reader,
+                             bool * versionOk) {
+    ByteReaderInitBytes(reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
     u32 kind   = BitReaderRead(reader, ACCT_TEMPLATE_KIND_BITS);
     *versionOk = true;
     if (kind == ACCT_TEMPLATE_KIND_SKILL || kind == ACCT_TEMPLATE_KIND_EQUIP)
@@ -343,25 +345,32 @@ static u32 AcctTemplateReadKind (BitReader * reader, bool * versionOk) {
     return kind;
 }
 
+// A decoder of one kind: the other kind and other versions are refused, then
+// the body decides. A refusal is logged and leaves the data zero.
+template <class Data>
+static unsigned AcctTemplateDecode (const char * op, const wchar_t * code, u32 otherKind,
+                                    bool (*readBody)(BitReader *, Data *), Data * data, unsigned * error) {
+    *error = ACCOUNT_TEMPLATE_ERROR_NONE;
+    MemZero(data, sizeof(*data));
+    u8        bytes[ACCOUNT_TEMPLATE_CODE_BYTES];
+    BitReader reader;
+    bool      versionOk;
+    u32       kind = AcctTemplateOpen(code, bytes, &reader, &versionOk);
+    if (kind != otherKind && versionOk && readBody(&reader, data))
+        return 1;
+
+    LogPrint(LOG_ERROR, "%s: not a valid template code of its kind (first value %u)", op, kind);
+    MemZero(data, sizeof(*data));
+    *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
+    return 0;
+}
+
 unsigned AccountCliTemplateDecodeSkills (const wchar_t * code, AccountTemplateSkillData * skillData, unsigned * error) {
     ASSERT(code);
     ASSERT(skillData);
     ASSERT(error);
-    *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    MemZero(skillData, sizeof(*skillData));
-
-    u8        bytes[ACCOUNT_TEMPLATE_CODE_BYTES];
-    BitReader reader;
-    ByteReaderInitBytes(&reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
-    bool versionOk;
-    u32  kind = AcctTemplateReadKind(&reader, &versionOk);
-    if (kind != ACCT_TEMPLATE_KIND_EQUIP && versionOk && AcctTemplateReadSkills(&reader, skillData))
-        return 1;
-
-    LogPrint(LOG_ERROR, "AccountCliTemplateDecodeSkills: not a valid skill template code (kind %u)", kind);
-    MemZero(skillData, sizeof(*skillData));
-    *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
-    return 0;
+    return AcctTemplateDecode("AccountCliTemplateDecodeSkills", code, ACCT_TEMPLATE_KIND_EQUIP, AcctTemplateReadSkills,
+                              skillData, error);
 }
 
 unsigned AccountCliTemplateDecodeEquipment (const wchar_t * code, AccountTemplateEquipData * equipData,
@@ -369,30 +378,16 @@ unsigned AccountCliTemplateDecodeEquipment (const wchar_t * code, AccountTemplat
     ASSERT(code);
     ASSERT(equipData);
     ASSERT(error);
-    *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    MemZero(equipData, sizeof(*equipData));
-
-    u8        bytes[ACCOUNT_TEMPLATE_CODE_BYTES];
-    BitReader reader;
-    ByteReaderInitBytes(&reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
-    bool versionOk;
-    u32  kind = AcctTemplateReadKind(&reader, &versionOk);
-    if (kind != ACCT_TEMPLATE_KIND_SKILL && versionOk && AcctTemplateReadEquipment(&reader, equipData))
-        return 1;
-
-    LogPrint(LOG_ERROR, "AccountCliTemplateDecodeEquipment: not a valid equipment template code (kind %u)", kind);
-    MemZero(equipData, sizeof(*equipData));
-    *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
-    return 0;
+    return AcctTemplateDecode("AccountCliTemplateDecodeEquipment", code, ACCT_TEMPLATE_KIND_SKILL,
+                              AcctTemplateReadEquipment, equipData, error);
 }
 
 unsigned AcctTemplateReadAny (const wchar_t * code) {
     ASSERT(code);
     u8        bytes[ACCOUNT_TEMPLATE_CODE_BYTES];
     BitReader reader;
-    ByteReaderInitBytes(&reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
-    bool versionOk;
-    u32  kind = AcctTemplateReadKind(&reader, &versionOk);
+    bool      versionOk;
+    u32       kind = AcctTemplateOpen(code, bytes, &reader, &versionOk);
     if (!versionOk)
         return ACCOUNT_TEMPLATE_TYPES;
     if (kind == ACCT_TEMPLATE_KIND_EQUIP || kind == ACCT_TEMPLATE_BARE_EQUIP) {

@@ -134,34 +134,32 @@ std::wstring TplEncodeEquipment (const AccountTemplateEquipData & data) {
     return code;
 }
 
-// The decoders' results, with data and error filled with garbage first so
-// that what they leave is seen.
-struct TplSkillResult {
-    unsigned                 ok;
-    unsigned                 error;
-    AccountTemplateSkillData data;
+// A decoder's result, with data and error filled with garbage first so that
+// what it leaves is seen.
+template <class Data>
+struct TplResult {
+    unsigned ok;
+    unsigned error;
+    Data     data;
 };
+typedef TplResult<AccountTemplateSkillData> TplSkillResult;
+typedef TplResult<AccountTemplateEquipData> TplEquipResult;
 
-TplSkillResult TplDecodeSkills (const std::wstring & code) {
-    TplSkillResult result;
+template <class Data>
+TplResult<Data> TplDecode (unsigned (*decode)(const wchar_t *, Data *, unsigned *), const std::wstring & code) {
+    TplResult<Data> result;
     memset(&result.data, 0xAB, sizeof(result.data));
     result.error = 77;
-    result.ok    = AccountCliTemplateDecodeSkills(code.c_str(), &result.data, &result.error);
+    result.ok    = decode(code.c_str(), &result.data, &result.error);
     return result;
 }
 
-struct TplEquipResult {
-    unsigned                 ok;
-    unsigned                 error;
-    AccountTemplateEquipData data;
-};
+TplSkillResult TplDecodeSkills (const std::wstring & code) {
+    return TplDecode(AccountCliTemplateDecodeSkills, code);
+}
 
 TplEquipResult TplDecodeEquipment (const std::wstring & code) {
-    TplEquipResult result;
-    memset(&result.data, 0xAB, sizeof(result.data));
-    result.error = 77;
-    result.ok    = AccountCliTemplateDecodeEquipment(code.c_str(), &result.data, &result.error);
-    return result;
+    return TplDecode(AccountCliTemplateDecodeEquipment, code);
 }
 
 template <class T>
