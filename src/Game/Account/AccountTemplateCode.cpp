@@ -130,6 +130,18 @@ static unsigned AcctTemplateBitCount (u32 value) {
     return MathHighBitPos(value) + 1;
 }
 
+// The width field of ids written in baseBits plus it: the bits the largest
+// of the values needs beyond baseBits.
+static unsigned AcctTemplateWidthStep (const u32 * values, unsigned count, unsigned baseBits) {
+    u32 largest = 0;
+    for (unsigned index = 0; index < count; ++index) {
+        if (values[index] > largest)
+            largest = values[index];
+    }
+    unsigned bits = AcctTemplateBitCount(largest);
+    return bits > baseBits ? bits - baseBits : 0;
+}
+
 //============================================================================
 // Skills
 //============================================================================
@@ -152,13 +164,7 @@ static void AcctTemplateWriteSkills (BitWriter * writer, const AccountTemplateSk
     ASSERT(data.attribCount < arrsize(data.attrib));
     ASSERT(data.attribCount < 16);
     BitWriterWriteValue(writer, 4, data.attribCount);
-    u32 attribMax = 0;
-    for (unsigned index = 0; index < data.attribCount; ++index) {
-        if (data.attrib[index] > attribMax)
-            attribMax = data.attrib[index];
-    }
-    bitCountEncoding = AcctTemplateBitCount(attribMax);
-    bitCountEncoding = bitCountEncoding >= 5 ? bitCountEncoding - 4 : 0;
+    bitCountEncoding = AcctTemplateWidthStep(data.attrib, data.attribCount, 4);
     ASSERT(bitCountEncoding < 16);
     BitWriterWriteValue(writer, 4, bitCountEncoding);
     for (unsigned index = 0; index < data.attribCount; ++index) {
@@ -169,13 +175,7 @@ static void AcctTemplateWriteSkills (BitWriter * writer, const AccountTemplateSk
     }
 
     // Skills: 8 bits plus the width field.
-    u32 skillMax = 0;
-    for (unsigned index = 0; index < arrsize(data.skill); ++index) {
-        if (data.skill[index] > skillMax)
-            skillMax = data.skill[index];
-    }
-    bitCountEncoding = AcctTemplateBitCount(skillMax);
-    bitCountEncoding = bitCountEncoding >= 9 ? bitCountEncoding - 8 : 0;
+    bitCountEncoding = AcctTemplateWidthStep(data.skill, arrsize(data.skill), 8);
     ASSERT(bitCountEncoding < 16);
     BitWriterWriteValue(writer, 4, bitCountEncoding);
     for (unsigned index = 0; index < arrsize(data.skill); ++index) {
@@ -309,28 +309,28 @@ bool AcctTemplateReadEquipment (BitReader * reader, AccountTemplateEquipData * d
 //============================================================================
 // Codes
 //============================================================================
-void AccountCliTemplateEncodeSkills (const AccountTemplateSkillData * skillData, wchar_t * code, unsigned chars) {
-    ASSERT(skillData);
+// The writer's fields as bytes, then as text.
+template <class Data>
+static void AcctTemplateEncode (void (*write)(BitWriter *, const Data &), const Data & data, wchar_t * code,
+                                unsigned chars) {
     ASSERT(code);
     ASSERT(chars >= ACCOUNT_TEMPLATE_CODE_CHARS);
     TArray<u8> bytes;
     bytes.SetAllocCount(ACCOUNT_TEMPLATE_CODE_BYTES, 0);
     BitWriter writer;
     BitIoInit(&writer, &bytes);
-    AcctTemplateWriteSkills(&writer, *skillData);
+    write(&writer, data);
     AcctTemplateEncodeText(bytes.Data(), bytes.Count(), code, chars);
+}
+
+void AccountCliTemplateEncodeSkills (const AccountTemplateSkillData * skillData, wchar_t * code, unsigned chars) {
+    ASSERT(skillData);
+    AcctTemplateEncode(AcctTemplateWriteSkills, *skillData, code, chars);
 }
 
 void AccountCliTemplateEncodeEquipment (const AccountTemplateEquipData * equipData, wchar_t * code, unsigned chars) {
     ASSERT(equipData);
-    ASSERT(code);
-    ASSERT(chars >= ACCOUNT_TEMPLATE_CODE_CHARS);
-    TArray<u8> bytes;
-    bytes.SetAllocCount(ACCOUNT_TEMPLATE_CODE_BYTES, 0);
-    BitWriter writer;
-    BitIoInit(&writer, &bytes);
-    AcctTemplateWriteEquipment(&writer, *equipData);
-    AcctTemplateEncodeText(bytes.Data(), bytes.Count(), code, chars);
+    AcctTemplateEncode(AcctTemplateWriteEquipment, *equipData, code, chars);
 }
 
 // The code's bytes into the reader, then its kind, and its version when the
