@@ -1094,5 +1094,6 @@ int main (int argc, char ** argv) {
     FriendSeeds();
     CharTextSeeds();
     ChatFilterSeeds();
+    AccountTemplateSeeds();
     return 0;
 }

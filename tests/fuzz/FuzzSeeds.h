@@ -131,3 +131,5 @@ void CharTextSeeds ();
 
 // The seeds of the chat filter's target.
 void ChatFilterSeeds ();
+// The seeds of the template code target.
+void AccountTemplateSeeds ();
