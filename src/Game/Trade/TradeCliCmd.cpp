@@ -100,20 +100,21 @@ u32 TradeCliOfferGold (u32 gold) {
     return 1;
 }
 
-u32 TradeCliSendCommand6 () {
-    TradeCliContext * context = Ready("TradeCliSendCommand6");
-    if (!context || !(context->flags & TRADE_FLAG_GOLD))
+// 4 and 6: bare requests allowed only while the flag stands.
+template <class T>
+static u32 SendWhileFlag (const char * op, u32 flag, u32 pending, u32 msgId) {
+    TradeCliContext * context = Ready(op);
+    if (!context || !(context->flags & flag))
         return 0;
-    context->pending = TRADE_PENDING_COMMAND6;
-    SendBare<TradeCliSendMsg6>(6);
+    context->pending = pending;
+    SendBare<T>(msgId);
     return 1;
 }
 
+u32 TradeCliSendCommand6 () {
+    return SendWhileFlag<TradeCliSendMsg6>("TradeCliSendCommand6", TRADE_FLAG_GOLD, TRADE_PENDING_COMMAND6, 6);
+}
+
 u32 TradeCliSendCommand4 () {
-    TradeCliContext * context = Ready("TradeCliSendCommand4");
-    if (!context || !(context->flags & TRADE_FLAG_SUBMITTED))
-        return 0;
-    context->pending = TRADE_PENDING_COMMAND4;
-    SendBare<TradeCliSendMsg4>(4);
-    return 1;
+    return SendWhileFlag<TradeCliSendMsg4>("TradeCliSendCommand4", TRADE_FLAG_SUBMITTED, TRADE_PENDING_COMMAND4, 4);
 }
