@@ -1079,6 +1079,7 @@ int main (int argc, char ** argv) {
     ItemMsgSeeds();
     PartyMsgSeeds();
     GuildMsgSeeds();
+    TradeMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

@@ -97,6 +97,8 @@ void ItemMsgSeeds ();
 void PartyMsgSeeds ();
 // The seeds of the guild message target.
 void GuildMsgSeeds ();
+// The seeds of the trade message target.
+void TradeMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

@@ -661,6 +661,34 @@ CLIENT_DEFS.update({
     191: [U32, U8, text(32)],
 })
 
+# The trade client's messages: the server's 0 to 9 (opening, the answer to
+# the pending request, offer count, partner's gold and items, the other
+# opening, 6, partner's offer withdrawn and emptied, end) and the client's
+# requests 0 to 7 (answer to the opening, cancel, add item, gold, 4, remove
+# item, 6, submit). Items and gold are 32 bits; a quantity and a status 8.
+SERVER_DEFS.update({
+    0: [U32],
+    1: [U8],
+    2: [U8, U32],
+    3: [U32],
+    4: [U32, U8],
+    5: [U32],
+    6: [],
+    7: [],
+    8: [],
+    9: [],
+})
+CLIENT_DEFS.update({
+    0: [U32],
+    1: [],
+    2: [U32, U8],
+    3: [U32],
+    4: [],
+    5: [U32, U8],
+    6: [],
+    7: [],
+})
+
 HAND_OVER_BYTES = 64
 
 if __name__ == "__main__":

@@ -1,7 +1,13 @@
 // TradeCliMsg: the game-channel message definitions of the trade client and their handlers.
 #include "Game/Trade/TradeCliMsg.h"
 
+#include "Game/Trade/TradeCliForTest.h"
+#include "Game/Trade/TradeCliInt.h"
+
+#include "Base/Rtl/Log.h"
 #include "Net/Msg/Msg.h"
+
+#include <string.h>
 
 //============================================================================
 // Client to server: {id, field words}
@@ -43,29 +49,99 @@ static const u32 s_recv9[] = { 9 };
 //============================================================================
 // Handlers
 //
-// Each takes the record of its message (TradeCliRecvMsg<id>) and returns
-// true to keep the connection reading.
+// Each takes the record of its message (TradeCliRecvMsg<id>), refuses with
+// an Error what the context cannot take, and returns true to keep the
+// connection reading.
 //============================================================================
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv0 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv1 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv2 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv3 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv4 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv5 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv6 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv7 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv8 (const void * record, void * userContext) { return true; }
-// LEAST STAND-IN: accepts the message; the trade client's handler comes later.
-static bool Recv9 (const void * record, void * userContext) { return true; }
+// The context, or null with an Error naming the handler.
+static TradeCliContext * ContextFor (const char * op) {
+    TradeCliContext * context = TradeCliGetContext();
+    if (!context)
+        LogPrint(LOG_ERROR, "%s: no trade client in this context, the message is dropped", op);
+    return context;
+}
+
+#define TRADE_CONTEXT(op)                           \
+    TradeCliContext * context = ContextFor(op);     \
+    if (!context)                                   \
+        return true
+
+static bool Recv0 (const void * record, void * userContext) {
+    const TradeCliRecvMsg0 & msg = *(const TradeCliRecvMsg0 *)record;
+    TRADE_CONTEXT("TradeCliOnOpened");
+    TradeCliOnOpened(context, msg.f1, true);
+    return true;
+}
+
+static bool Recv1 (const void * record, void * userContext) {
+    const TradeCliRecvMsg1 & msg = *(const TradeCliRecvMsg1 *)record;
+    TRADE_CONTEXT("TradeCliOnAnswer");
+    if (msg.f1 > TRADE_STATUS_KEPT) {
+        LogPrint(LOG_ERROR, "TradeCliOnAnswer (status %u): no such answer, the message is dropped", msg.f1);
+        return true;
+    }
+    TradeCliOnAnswer(context, msg.f1);
+    return true;
+}
+
+static bool Recv2 (const void * record, void * userContext) {
+    const TradeCliRecvMsg2 & msg = *(const TradeCliRecvMsg2 *)record;
+    TRADE_CONTEXT("TradeCliOnOfferCount");
+    // Only the offer count is known to come in this message.
+    if (msg.f1 != TRADE_STATUS_OFFER_COUNT) {
+        LogPrint(LOG_ERROR, "TradeCliOnOfferCount (status %u, value %u): not the offer count, the message is dropped",
+                 msg.f1, msg.f2);
+        return true;
+    }
+    const TradeValueRecord value = { msg.f2 };
+    TradeCliBroadcast(TRADE_MSG_OFFER_COUNT, &value);
+    return true;
+}
+
+static bool Recv3 (const void * record, void * userContext) {
+    const TradeCliRecvMsg3 & msg = *(const TradeCliRecvMsg3 *)record;
+    TRADE_CONTEXT("TradeCliOnPartnerGold");
+    TradeCliOnPartnerGold(context, msg.f1);
+    return true;
+}
+
+static bool Recv4 (const void * record, void * userContext) {
+    const TradeCliRecvMsg4 & msg = *(const TradeCliRecvMsg4 *)record;
+    TRADE_CONTEXT("TradeCliOnPartnerItem");
+    TradeCliOnPartnerItem(context, msg.f1, msg.f2);
+    return true;
+}
+
+static bool Recv5 (const void * record, void * userContext) {
+    const TradeCliRecvMsg5 & msg = *(const TradeCliRecvMsg5 *)record;
+    TRADE_CONTEXT("TradeCliOnOpened");
+    TradeCliOnOpened(context, msg.f1, false);
+    return true;
+}
+
+static bool Recv6 (const void * record, void * userContext) {
+    TRADE_CONTEXT("TradeCliOnMessage6");
+    TradeCliBroadcast(TRADE_MSG_166, nullptr);
+    return true;
+}
+
+static bool Recv7 (const void * record, void * userContext) {
+    TRADE_CONTEXT("TradeCliOnPartnerCleared");
+    TradeCliOnPartnerCleared(context, true);
+    return true;
+}
+
+static bool Recv8 (const void * record, void * userContext) {
+    TRADE_CONTEXT("TradeCliOnPartnerCleared");
+    TradeCliOnPartnerCleared(context, false);
+    return true;
+}
+
+static bool Recv9 (const void * record, void * userContext) {
+    TRADE_CONTEXT("TradeCliOnEnded");
+    TradeCliOnEnded(context, TRADE_MSG_SESSION_ENDED);
+    return true;
+}
 
 static const MsgRecvDef s_recvDefs[] = {
     { s_recv0, arrsize(s_recv0), Recv0 },
@@ -85,4 +161,14 @@ static const MsgRecvDef s_recvDefs[] = {
 //============================================================================
 void TradeCliMsgRegister () {
     MsgChannelRegister(GAME_CHANNEL, 0, s_sendDefs, arrsize(s_sendDefs), s_recvDefs, arrsize(s_recvDefs));
+}
+
+bool TradeCliMsgHandleForTest (const void * record) {
+    u32 id;
+    memcpy(&id, record, sizeof(id));
+    for (const MsgRecvDef & def : s_recvDefs) {
+        if (def.fields[0] == id)
+            return def.dispatch(record, nullptr);
+    }
+    return false;
 }
