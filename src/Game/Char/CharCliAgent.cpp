@@ -69,11 +69,6 @@ static void HookSetControlledPlayerId (u32 playerId) {
         context->controlledPlayerId = playerId;
 }
 
-static CCharCliBase * HookGetControlledChar () {
-    CharCliContext * context = CharCliGetContext();
-    return context ? (CCharCliBase *)context->playerControlledChar : nullptr;
-}
-
 static void HookSetControlledChar (CCharCliBase * object) {
     if (CharCliContext * context = CharCliGetContext())
         context->playerControlledChar = object;
@@ -134,7 +129,7 @@ void CharCliJoinBaseObjects () {
     hooks.objectList            = HookObjectList;
     hooks.getControlledPlayerId = HookGetControlledPlayerId;
     hooks.setControlledPlayerId = HookSetControlledPlayerId;
-    hooks.getControlledChar     = HookGetControlledChar;
+    hooks.getControlledChar     = CharCliControlled;
     hooks.setControlledChar     = HookSetControlledChar;
     hooks.getOwnTeamToken       = HookGetOwnTeamToken;
     hooks.resetCachedPosition   = HookResetCachedPosition;
@@ -428,31 +423,26 @@ u32 CharCliControlledGetHeldBundle () {
 //============================================================================
 // The controlled character
 //============================================================================
-static CCharCliBase * Controlled () {
-    CharCliContext * context = CharCliGetContext();
-    return context ? (CCharCliBase *)context->playerControlledChar : nullptr;
-}
-
 void CharCliControlledGetVector2 (float out[2]) {
-    const CCharCliBase * object = Controlled();
+    const CCharCliBase * object = CharCliControlled();
     out[0]                      = object ? object->facing[0] : 0.0f;
     out[1]                      = object ? object->facing[1] : 0.0f;
 }
 
 bool CharCliControlledGetMoveFlag () {
-    const CCharCliBase * object = Controlled();
+    const CCharCliBase * object = CharCliControlled();
     return object && (object->m_flags & CHAR_BASE_FLAG_MOVE_LOCKED);
 }
 
 void CharCliControlledSetFacing (const float vector[2]) {
-    CCharCliBase * object = Controlled();
+    CCharCliBase * object = CharCliControlled();
     if (!object || (object->status & CHAR_STATUS_DEAD))
         return;
     object->SetFacing(vector);
 }
 
 void CharCliControlledSetFlag (bool on) {
-    if (CCharCliBase * object = Controlled())
+    if (CCharCliBase * object = CharCliControlled())
         object->SetAutoFacing(on);
 }
 

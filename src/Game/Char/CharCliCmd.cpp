@@ -30,12 +30,6 @@ static void Send (const T & msg) {
     CharCliSend(sizeof(msg), &msg);
 }
 
-static u32 FloatBits (float value) {
-    u32 bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 static bool OnGameMap () {
     return MissionCliGetMap() == MISSION_MAP_GAME;
 }
@@ -44,15 +38,9 @@ static bool InOutpost () {
     return MissionCliGetMap() == MISSION_MAP_OUTPOST;
 }
 
-// The controlled character's base object; null without one.
-static CCharCliBase * Controlled () {
-    CharCliContext * context = CharCliGetContext();
-    return context ? (CCharCliBase *)context->playerControlledChar : nullptr;
-}
-
 // The controlled character when it is alive; null otherwise.
 static CCharCliBase * ControlledAlive () {
-    CCharCliBase * object = Controlled();
+    CCharCliBase * object = CharCliControlled();
     return (object && !(object->status & CHAR_STATUS_DEAD)) ? object : nullptr;
 }
 
@@ -197,12 +185,12 @@ void CharCliSkillUseHotKey (AgentId agent, unsigned hotKey, AgentId target, u32 
 //============================================================================
 void CharCliCompassSendStroke (AgentId stroke, const CharCliPoint & point) {
     if (OnGameMap())
-        Send(CharCliSendMsg26{ 26, stroke, { FloatBits(point.x), FloatBits(point.y) }, point.plane });
+        Send(CharCliSendMsg26{ 26, stroke, { CharCliFloatSlot(point.x), CharCliFloatSlot(point.y) }, point.plane });
 }
 
 void CharCliCompassSendPoint (const CharCliPoint & point) {
     if (OnGameMap())
-        Send(CharCliSendMsg27{ 27, { FloatBits(point.x), FloatBits(point.y) }, point.plane });
+        Send(CharCliSendMsg27{ 27, { CharCliFloatSlot(point.x), CharCliFloatSlot(point.y) }, point.plane });
 }
 
 void CharCliDropItemCount (u32 item, u32 count) {
@@ -342,7 +330,7 @@ void CharCliWorldAction0 (AgentId target, u32 flag) {
     if (!OnGameMap())
         return;
     // Also while dead: the server decides what a dead character may do here.
-    CCharCliBase * object = Controlled();
+    CCharCliBase * object = CharCliControlled();
     if (!object)
         return;
     object->StopMovement();
@@ -350,12 +338,12 @@ void CharCliWorldAction0 (AgentId target, u32 flag) {
 }
 
 void CharCliSendCommand41 (u32 value) {
-    if (Controlled())
+    if (CharCliControlled())
         Send(CharCliSendMsg41{ 41, value });
 }
 
 void CharCliSendCommand46 () {
-    if (Controlled() && CharCliControlledGetHeldBundle())
+    if (CharCliControlled() && CharCliControlledGetHeldBundle())
         Send(CharCliSendMsg46{ 46 });
 }
 
@@ -434,7 +422,7 @@ void CharCliSendCommand83 (u32 value) {
 
 void CharCliMapPointSend (const CharCliPoint & point) {
     if (ControlledAlive() && InsideMap(point))
-        Send(CharCliSendMsg72{ 72, { FloatBits(point.x), FloatBits(point.y) }, point.plane });
+        Send(CharCliSendMsg72{ 72, { CharCliFloatSlot(point.x), CharCliFloatSlot(point.y) }, point.plane });
 }
 
 static void AssertTransactCounts (unsigned giveCount, const u32 * giveItems, unsigned receiveCount,
@@ -569,8 +557,8 @@ void CharCliMoveToPoint (const float direction[2], float scale, float forward, f
     if (!object->MoveInDirection(position, direction, movement, code))
         WalkFailed(object);
     if (send)
-        Send(CharCliSendMsg61{ 61, { FloatBits(position.x), FloatBits(position.y) }, position.plane,
-                               { FloatBits(movement[0]), FloatBits(movement[1]) }, code });
+        Send(CharCliSendMsg61{ 61, { CharCliFloatSlot(position.x), CharCliFloatSlot(position.y) }, position.plane,
+                               { CharCliFloatSlot(movement[0]), CharCliFloatSlot(movement[1]) }, code });
 }
 
 void CharCliMoveToPosition (const CharCliPoint & point) {
@@ -579,7 +567,7 @@ void CharCliMoveToPosition (const CharCliPoint & point) {
         return;
     if (!object->MoveToPosition(MapPoint{ point.x, point.y, point.plane, point.word }))
         WalkFailed(object);
-    Send(CharCliSendMsg62{ 62, { FloatBits(point.x), FloatBits(point.y) }, point.plane });
+    Send(CharCliSendMsg62{ 62, { CharCliFloatSlot(point.x), CharCliFloatSlot(point.y) }, point.plane });
 }
 
 void CharCliCancelAction () {
@@ -594,7 +582,7 @@ void CharCliCancelAction () {
         return;
     last = CharCliPoint{ position.x, position.y, position.plane, position.hint };
     object->CancelMoveData();
-    Send(CharCliSendMsg71{ 71, { FloatBits(position.x), FloatBits(position.y) }, position.plane });
+    Send(CharCliSendMsg71{ 71, { CharCliFloatSlot(position.x), CharCliFloatSlot(position.y) }, position.plane });
 }
 
 void CharCliSetSteerInput (float rotation) {

@@ -89,12 +89,6 @@ static CharAgentPools * Pools (CharCliContext * context, const char * op, AgentI
     return CharAgentPoolTableGrow(&context->pools, agent, op);
 }
 
-static u32 Bits (float value) {
-    u32 bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 // The archive path of a file id from the server; false (logged) for one no
 // archive path can name.
 static bool FilePath (const char * op, u32 fileId, wchar_t (&path)[3]) {
@@ -429,7 +423,7 @@ void CharCliOnAgentScale (AgentId agent, float a, float b) {
     if (!pools)
         return;
     CharAgentPoolsSetCeiling(pools, a, b);
-    AvCharQueueSideAction12(agent, 0, Bits(a), Bits(b));
+    AvCharQueueSideAction12(agent, 0, CharCliFloatSlot(a), CharCliFloatSlot(b));
 }
 
 //============================================================================

@@ -308,7 +308,19 @@ inline float CharCliSlotFloat (u32 slot) {
     memcpy(&value, &slot, sizeof(value));
     return value;
 }
+// The inverse, for a record the client sends.
+inline u32 CharCliFloatSlot (float value) {
+    u32 slot;
+    memcpy(&slot, &value, sizeof(slot));
+    return slot;
+}
 inline CharCliPoint CharCliSlotPoint (const u32 xy[2], u32 plane) {
     CharCliPoint point = { CharCliSlotFloat(xy[0]), CharCliSlotFloat(xy[1]), plane, 0 };
     return point;
+}
+
+// The controlled character's base object; null without one (or without a context).
+inline CCharCliBase * CharCliControlled () {
+    CharCliContext * context = CharCliGetContext();
+    return context ? (CCharCliBase *)context->playerControlledChar : nullptr;
 }
