@@ -78,8 +78,22 @@ EOF
 chmod +x "$top/bin/ccache"
 launch="-DCMAKE_CXX_LINKER_LAUNCHER=$top/bin/ccache -DCMAKE_C_LINKER_LAUNCHER=$top/bin/ccache"
 
-export PATH="$top/bin:$PATH" VD_COLD_CPU_LOG="$cpu_log" CCACHE_DISABLE=1
-unset CCACHE_BASEDIR || true
+# A fresh machine runs Debian's python3 itself. A version manager's shims in
+# front of it (pyenv's) are shell scripts that cost about 0.6 s of CPU at
+# each start, and the suite starts python3 a hundred times and more: they are
+# left out of the PATH, so that the figure is the one CI sees.
+path=""
+old_ifs=$IFS
+IFS=:
+for dir in $PATH; do
+    case $dir in
+    */shims) [ ! -d "${dir%/shims}/versions" ] || continue ;;
+    esac
+    path="${path:+$path:}$dir"
+done
+IFS=$old_ifs
+export PATH="$top/bin:$path" VD_COLD_CPU_LOG="$cpu_log" CCACHE_DISABLE=1
+unset CCACHE_BASEDIR PYENV_VERSION || true
 
 {
     echo "cold-time: $rev ($(git -C "$here" log -1 --format=%s "$rev"))"
