@@ -441,6 +441,8 @@ set +e
 # after a close request. A game that does not close within the grace of the
 # request (a window waiting for a user nobody is) is ended by force.
 grace=$((close_grace * 5))
+kill_after=50
+[ "$grace" -ge "$kill_after" ] || kill_after=$grace
 started=""
 timed_out=""
 forced=""
@@ -468,9 +470,10 @@ while kill -0 "$game" 2>/dev/null; do
         fi
     fi
     # The forced end by the game's id runs a Wine program of its own, whose
-    # start can fail as any can: ten seconds on, the process this script
-    # started is ended by its own id, so that the run cannot wait for ever.
-    if [ -n "$forced" ] && [ -z "$killed" ] && [ $((ticks - forced_at)) -ge 50 ]; then
+    # start can fail as any can: ten seconds on (or the close grace, when the
+    # run was given a shorter one), the process this script started is ended
+    # by its own id, so that the run cannot wait for ever.
+    if [ -n "$forced" ] && [ -z "$killed" ] && [ $((ticks - forced_at)) -ge "$kill_after" ]; then
         killed=1
         kill -KILL "$game" 2>/dev/null
     fi
