@@ -43,34 +43,6 @@ void TListBase::SetLinkOffset (u32 linkOffset) {
     InitEmpty(linkOffset);
 }
 
-void * TListBase::Head () const {
-    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
-    unsigned_ptr node = m_terminator.m_nextNode;
-    return (node & TAG) ? nullptr : (void *)node;
-}
-
-void * TListBase::Tail () const {
-    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
-    const TLink * link = m_terminator.m_prevLink;
-    return link == &m_terminator ? nullptr : NodeOf(link);
-}
-
-void * TListBase::Next (const void * node) const {
-    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
-    unsigned_ptr next = LinkOf(node)->m_nextNode;
-    return (next & TAG) ? nullptr : (void *)next;
-}
-
-void * TListBase::Prev (const void * node) const {
-    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
-    const TLink * link = LinkOf(node)->m_prevLink;
-    // The first element's previous link is the terminator; an unlinked
-    // element's is its own link.
-    if (link == &m_terminator || link == LinkOf(node))
-        return nullptr;
-    return NodeOf(link);
-}
-
 void TListBase::Link (void * node, ELinkType linkType, void * existingNode) {
     ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
     ASSERT(node != existingNode);

@@ -98,10 +98,32 @@ public:
     void SetLinkOffset (u32 linkOffset);
     u32  LinkOffset () const { return m_linkOffset; }
 
-    void * Head () const;
-    void * Tail () const;
-    void * Next (const void * node) const;
-    void * Prev (const void * node) const;
+    // The walks are inline: the frame system's routing, layout and tab order
+    // step through lists on every message.
+    void * Head () const {
+        ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+        unsigned_ptr node = m_terminator.m_nextNode;
+        return (node & 1) ? nullptr : (void *)node;
+    }
+    void * Tail () const {
+        ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+        const TLink * link = m_terminator.m_prevLink;
+        return link == &m_terminator ? nullptr : NodeOf(link);
+    }
+    void * Next (const void * node) const {
+        ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+        unsigned_ptr next = LinkOf(node)->m_nextNode;
+        return (next & 1) ? nullptr : (void *)next;
+    }
+    void * Prev (const void * node) const {
+        ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+        const TLink * link = LinkOf(node)->m_prevLink;
+        // The first element's previous link is the terminator; an unlinked
+        // element's is its own link.
+        if (link == &m_terminator || link == LinkOf(node))
+            return nullptr;
+        return NodeOf(link);
+    }
     bool   Empty () const { return !Head(); }
 
     // Links node after or before existingNode (null: the terminator, so
