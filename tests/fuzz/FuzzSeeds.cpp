@@ -1096,5 +1096,6 @@ int main (int argc, char ** argv) {
     CharTextSeeds();
     ChatFilterSeeds();
     AccountTemplateSeeds();
+    AccountTemplateFileSeeds();
     return 0;
 }

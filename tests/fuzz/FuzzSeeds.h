@@ -135,3 +135,5 @@ void CharTextSeeds ();
 void ChatFilterSeeds ();
 // The seeds of the template code target.
 void AccountTemplateSeeds ();
+// The seeds of the template file target.
+void AccountTemplateFileSeeds ();
