@@ -143,10 +143,15 @@ TEST_F(AccountTemplateStoreTest, RenamingOntoAnExistingFileKeepsTheTemplate) {
     EXPECT_EQ("other", Content(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Taken"));
     EXPECT_TRUE(g_tfsHeard.empty());
 
-    // Onto its own name likewise.
+    // Onto its own name likewise, even with its file gone: the save would
+    // find no file to refuse, and the delete after it would take the
+    // template away.
+    AccountTemplateSkillData back;
+    ASSERT_EQ(1u, AccountCliTemplateGetSkills(id, &back, &error));
+    ASSERT_TRUE(DeleteFileW(PathOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old").c_str()));
     EXPECT_EQ(0u, AccountCliTemplateRename(id, L" old ", &error));
     EXPECT_EQ((unsigned)ACCOUNT_TEMPLATE_ERROR_FILE, error);
-    EXPECT_EQ(TfsSkillCode(data), Content(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old"));
+    EXPECT_STREQ(L"Old", AccountCliTemplateGetName(id));
     EXPECT_TRUE(g_tfsHeard.empty());
 }
 
@@ -293,6 +298,30 @@ TEST_F(AccountTemplateStoreTest, FilesLoadAsTheirKindsCode) {
         EXPECT_EQ(c.error, error);
         EXPECT_EQ(c.ok ? 0 : 1, log.Count(L"holds no template code of its kind"));
     }
+}
+
+// A file larger than any template is refused from its size alone: held
+// open by another program where it could not be opened, it is still
+// invalid data rather than a file that failed to open.
+TEST_F(AccountTemplateStoreTest, AFileTooLargeIsRefusedUnread) {
+    WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Large", std::string(ACCT_TEMPLATE_FILE_BYTES_MAX + 1, 'A'));
+    WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Small", TfsSkillCode(TfsSkills({})));
+    AccountCliTemplateLoadType(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    HANDLE large = CreateFileW(PathOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Large").c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    HANDLE small = CreateFileW(PathOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Small").c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(large, INVALID_HANDLE_VALUE);
+    ASSERT_NE(small, INVALID_HANDLE_VALUE);
+    AccountTemplateSkillData data;
+    unsigned                 error = 99;
+    EXPECT_EQ(0u, AccountCliTemplateGetSkills(IdOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"", L"Large"), &data, &error));
+    EXPECT_EQ((unsigned)ACCOUNT_TEMPLATE_ERROR_INVALID_DATA, error);
+    // The held file of a fitting size is opened, and that fails.
+    EXPECT_EQ(0u, AccountCliTemplateGetSkills(IdOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"", L"Small"), &data, &error));
+    EXPECT_EQ((unsigned)ACCOUNT_TEMPLATE_ERROR_FILE, error);
+    CloseHandle(large);
+    CloseHandle(small);
 }
 
 // Only the first read goes to the file; the error word is optional.
