@@ -1096,6 +1096,5 @@ int main (int argc, char ** argv) {
     CharTextSeeds();
     ChatFilterSeeds();
     AccountTemplateSeeds();
-    AccountTemplateFileSeeds();
     return 0;
 }

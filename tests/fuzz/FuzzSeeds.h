@@ -135,5 +135,3 @@ void CharTextSeeds ();
 void ChatFilterSeeds ();
 // The seeds of the template code target.
 void AccountTemplateSeeds ();
-// The seeds of the template file target.
-void AccountTemplateFileSeeds ();

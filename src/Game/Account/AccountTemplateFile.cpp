@@ -269,34 +269,33 @@ static bool AcctTemplateLoad (const char * op, AcctTemplateRecord * record, unsi
     return true;
 }
 
-unsigned AccountCliTemplateGetSkills (u32 templateId, AccountTemplateSkillData * skillData, unsigned * error) {
-    ASSERT(skillData);
+// The template's data (of bytes) into data, read from its file the first
+// time; the record must be of the kind (the assertion's text names it).
+static unsigned AcctTemplateGetData (const char * op, u32 templateId, unsigned kind, const char * kindAssertion,
+                                     void * data, unsigned bytes, unsigned * error) {
+    ASSERT(data);
     unsigned ignored;
     if (!error)
         error = &ignored;
     *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    MemZero(skillData, sizeof(*skillData));
+    MemZero(data, bytes);
     AcctTemplateRecord * record = AcctTemplateGet(AcctTemplateGetStore(), templateId);
-    ASSERT_TEXT(ACCOUNT_TEMPLATE_TYPE_SKILL == record->kind, "ACCOUNT_TEMPLATE_TYPE_SKILL == recordBase->type");
-    if (!AcctTemplateLoad("AccountCliTemplateGetSkills", record, error))
+    ASSERT_TEXT(record->kind == kind, kindAssertion);
+    if (!AcctTemplateLoad(op, record, error))
         return 0;
-    *skillData = record->data.skills;
+    MemCopy(data, &record->data, bytes);
     return 1;
 }
 
+unsigned AccountCliTemplateGetSkills (u32 templateId, AccountTemplateSkillData * skillData, unsigned * error) {
+    return AcctTemplateGetData("AccountCliTemplateGetSkills", templateId, ACCOUNT_TEMPLATE_TYPE_SKILL,
+                               "ACCOUNT_TEMPLATE_TYPE_SKILL == recordBase->type", skillData, sizeof(*skillData), error);
+}
+
 unsigned AccountCliTemplateGetEquipment (u32 templateId, AccountTemplateEquipData * equipData, unsigned * error) {
-    ASSERT(equipData);
-    unsigned ignored;
-    if (!error)
-        error = &ignored;
-    *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    MemZero(equipData, sizeof(*equipData));
-    AcctTemplateRecord * record = AcctTemplateGet(AcctTemplateGetStore(), templateId);
-    ASSERT_TEXT(record->kind == ACCOUNT_TEMPLATE_TYPE_EQUIP, "recordBase->type == ACCOUNT_TEMPLATE_TYPE_EQUIP");
-    if (!AcctTemplateLoad("AccountCliTemplateGetEquipment", record, error))
-        return 0;
-    *equipData = record->data.equip;
-    return 1;
+    return AcctTemplateGetData("AccountCliTemplateGetEquipment", templateId, ACCOUNT_TEMPLATE_TYPE_EQUIP,
+                               "recordBase->type == ACCOUNT_TEMPLATE_TYPE_EQUIP", equipData, sizeof(*equipData),
+                               error);
 }
 
 //============================================================================

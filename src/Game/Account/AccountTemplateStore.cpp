@@ -240,47 +240,51 @@ static bool AcctTemplateDirectlyIn (const wchar_t * path, const wchar_t * filter
     return *rest && !StrChr(rest, L'\\');
 }
 
+// Folders belong to no store; templates are listed from the local one.
+static bool AcctTemplateIsLocal (const AcctTemplateDir *) {
+    return true;
+}
+
+static bool AcctTemplateIsLocal (const AcctTemplateRecord * record) {
+    return record->store == ACCOUNT_TEMPLATE_STORE_LOCAL;
+}
+
+// From the record after *id, the next of the kind (and, for templates, of
+// the local store) directly in the filter's folder: 1 and its id, else 0
+// and *id 0.
+template <class Record>
+static unsigned AcctTemplateEnum (const AcctTemplateIdManager & manager, unsigned kind, const wchar_t * filterPath,
+                                  u32 * id) {
+    for (u32 next = *id + 1; next < manager.m_records.Count(); ++next) {
+        const Record * record = (const Record *)manager.m_records[next];
+        if (record && record->kind == kind && AcctTemplateIsLocal(record) &&
+            AcctTemplateDirectlyIn(record->path, filterPath)) {
+            *id = next;
+            return 1;
+        }
+    }
+    *id = 0;
+    return 0;
+}
+
 unsigned AccountCliTemplateEnumDirs (unsigned kind, const wchar_t * filterPath, u32 * dirId) {
     ASSERT(kind < ACCOUNT_TEMPLATE_TYPES);
     ASSERT_TEXT(dirId, "dirId");
     ASSERT_TEXT(filterPath, "filterPath");
-    AcctCliTemplate *       store   = AcctTemplateGetStore();
-    AcctTemplateIdManager & manager = store->m_templateDirIdManager;
-    if (*dirId) {
-        const AcctTemplateDir * record = AcctTemplateGetDir(store, *dirId);
-        ASSERT_TEXT(record->kind == kind, "record->type == type");
-    }
-    for (u32 id = *dirId + 1; id < manager.m_records.Count(); ++id) {
-        const AcctTemplateDir * dir = (const AcctTemplateDir *)manager.m_records[id];
-        if (dir && dir->kind == kind && AcctTemplateDirectlyIn(dir->path, filterPath)) {
-            *dirId = id;
-            return 1;
-        }
-    }
-    *dirId = 0;
-    return 0;
+    AcctCliTemplate * store = AcctTemplateGetStore();
+    if (*dirId)
+        ASSERT_TEXT(AcctTemplateGetDir(store, *dirId)->kind == kind, "record->type == type");
+    return AcctTemplateEnum<AcctTemplateDir>(store->m_templateDirIdManager, kind, filterPath, dirId);
 }
 
 unsigned AccountCliTemplateEnumInDir (unsigned kind, const wchar_t * filterPath, u32 * templateId) {
     ASSERT(kind < ACCOUNT_TEMPLATE_TYPES);
     ASSERT_TEXT(templateId, "templateId");
     ASSERT_TEXT(filterPath, "filterPath");
-    AcctCliTemplate *       store   = AcctTemplateGetStore();
-    AcctTemplateIdManager & manager = store->m_templateIdManager;
-    if (*templateId) {
-        const AcctTemplateRecord * record = AcctTemplateGet(store, *templateId);
-        ASSERT_TEXT(record->kind == kind, "record->type == type");
-    }
-    for (u32 id = *templateId + 1; id < manager.m_records.Count(); ++id) {
-        const AcctTemplateRecord * record = (const AcctTemplateRecord *)manager.m_records[id];
-        if (record && record->kind == kind && record->store == ACCOUNT_TEMPLATE_STORE_LOCAL &&
-            AcctTemplateDirectlyIn(record->path, filterPath)) {
-            *templateId = id;
-            return 1;
-        }
-    }
-    *templateId = 0;
-    return 0;
+    AcctCliTemplate * store = AcctTemplateGetStore();
+    if (*templateId)
+        ASSERT_TEXT(AcctTemplateGet(store, *templateId)->kind == kind, "record->type == type");
+    return AcctTemplateEnum<AcctTemplateRecord>(store->m_templateIdManager, kind, filterPath, templateId);
 }
 
 //============================================================================

@@ -155,6 +155,15 @@ protected:
         CloseHandle(file);
     }
 
+    // A template file in the kind's folder, listed with the others; the
+    // broadcasts so far are forgotten. Returns its id.
+    u32 LoadOne (unsigned kind, const wchar_t * name, const std::string & bytes) const {
+        WriteFile(kind, name, bytes);
+        AccountCliTemplateLoadType(kind);
+        g_tfsHeard.clear();
+        return IdOf(kind, L"", name);
+    }
+
     void MakeFolder (unsigned kind, const std::wstring & relative) const {
         std::wstring path = PathOf(kind, relative, L"") + L"\\";
         for (size_t at = m_folder.size() + 1; (at = path.find(L'\\', at)) != std::wstring::npos; ++at)

@@ -128,12 +128,9 @@ TEST_F(AccountTemplateStoreTest, SavingTwiceReplacesTheDataOfTheSameId) {
 
 TEST_F(AccountTemplateStoreTest, RenamingOntoAnExistingFileKeepsTheTemplate) {
     const AccountTemplateSkillData data = TfsSkills({ TFS_SKILL_PROF1 });
-    WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old", TfsSkillCode(data));
     WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Taken", "other");
-    AccountCliTemplateLoadType(ACCOUNT_TEMPLATE_TYPE_SKILL);
-    const u32 id = IdOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"", L"Old");
+    const u32 id = LoadOne(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old", TfsSkillCode(data));
     ASSERT_NE(0u, id);
-    g_tfsHeard.clear();
 
     unsigned error = 99;
     EXPECT_EQ(0u, AccountCliTemplateRename(id, L"taken", &error));
@@ -159,11 +156,8 @@ TEST_F(AccountTemplateStoreTest, RenamingOntoAnExistingFileKeepsTheTemplate) {
 // not written as the zeros it holds until then.
 TEST_F(AccountTemplateStoreTest, RenamingATemplateNeverReadWritesItsData) {
     const AccountTemplateSkillData data = TfsSkills({ TFS_SKILL_PROF1, 0, TFS_SKILL_COMMON });
-    WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old", TfsSkillCode(data) + "\r\n");
-    AccountCliTemplateLoadType(ACCOUNT_TEMPLATE_TYPE_SKILL);
-    const u32 oldId = IdOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"", L"Old");
+    const u32 oldId = LoadOne(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Old", TfsSkillCode(data) + "\r\n");
     ASSERT_NE(0u, oldId);
-    g_tfsHeard.clear();
 
     unsigned error = 99;
     ASSERT_EQ(1u, AccountCliTemplateRename(oldId, L"Folder\\New", &error));
@@ -327,9 +321,7 @@ TEST_F(AccountTemplateStoreTest, AFileTooLargeIsRefusedUnread) {
 // Only the first read goes to the file; the error word is optional.
 TEST_F(AccountTemplateStoreTest, DataIsReadOnce) {
     const AccountTemplateEquipData data = TfsEquip();
-    WriteFile(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"Set", TfsEquipCode(data));
-    AccountCliTemplateLoadType(ACCOUNT_TEMPLATE_TYPE_EQUIP);
-    const u32 id = IdOf(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"", L"Set");
+    const u32 id = LoadOne(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"Set", TfsEquipCode(data));
     AccountTemplateEquipData back;
     ASSERT_EQ(1u, AccountCliTemplateGetEquipment(id, &back, nullptr));
     ASSERT_TRUE(DeleteFileW(PathOf(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"Set").c_str()));
@@ -345,11 +337,10 @@ TEST_F(AccountTemplateStoreTest, DataIsReadOnce) {
 TEST_F(AccountTemplateStoreTest, ASkillKeptOutOfTemplatesLoadsEmptied) {
     const AccountTemplateSkillData stored = TfsSkills({ TFS_SKILL_NO_TEMPLATE, TFS_SKILL_PROF1, TFS_SKILL_COMMON });
     const std::string              code   = TfsSkillCode(stored);
-    WriteFile(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Kept", code);
-    AccountCliTemplateLoadType(ACCOUNT_TEMPLATE_TYPE_SKILL);
-    AccountTemplateSkillData data;
-    unsigned                 error = 99;
-    ASSERT_EQ(1u, AccountCliTemplateGetSkills(IdOf(ACCOUNT_TEMPLATE_TYPE_SKILL, L"", L"Kept"), &data, &error));
+    const u32                      id     = LoadOne(ACCOUNT_TEMPLATE_TYPE_SKILL, L"Kept", code);
+    AccountTemplateSkillData       data;
+    unsigned                       error = 99;
+    ASSERT_EQ(1u, AccountCliTemplateGetSkills(id, &data, &error));
     EXPECT_EQ((unsigned)ACCOUNT_TEMPLATE_ERROR_NONE, error);
     EXPECT_TRUE(TfsSame(TfsSkills({ 0, TFS_SKILL_PROF1, TFS_SKILL_COMMON }), data));
 
