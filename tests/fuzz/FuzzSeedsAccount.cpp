@@ -1,4 +1,4 @@
-// FuzzSeedsAccount: seeds of the template code target: skill and equipment codes the encoders write, cut short, followed by other text, and as UTF-16.
+// FuzzSeedsAccount: seeds of the template code and template file targets: skill and equipment codes the encoders write, cut short, followed by other text, as UTF-16, and as files.
 #include "FuzzSeeds.h"
 #include "FuzzUtil.h"
 
@@ -19,6 +19,14 @@ void TemplateSeed (const char * name, const std::u16string & text, bool wide) {
             bytes += (char)(ch >> 8);
     }
     WriteSeed("AccountTemplateFuzz", name, bytes.data(), bytes.size());
+}
+
+// The file target's input: the file's bytes, the code's characters narrowed.
+void TemplateFileSeed (const char * name, const std::u16string & text) {
+    std::string bytes;
+    for (char16_t ch : text)
+        bytes += (char)ch;
+    WriteSeed("AccountTemplateFileFuzz", name, bytes.data(), bytes.size());
 }
 
 std::u16string Units (const wchar_t * code) {
@@ -79,4 +87,18 @@ void AccountTemplateSeeds () {
     // Codes without kind and version: a skill body after 3, an equipment body after 1.
     TemplateSeed("bare-skills", u"DBAAAAAAAAAAAAAA", false);
     TemplateSeed("bare-equipment", u"RmA", false);
+
+    // Files: a line end or a note after the code, and a common skill kept
+    // out of templates, which a file's reader empties.
+    AccountTemplateSkillData flagless = skills;
+    flagless.skill[3]                 = 432;
+    TemplateFileSeed("skills", skillCode);
+    TemplateFileSeed("skills-line-end", skillCode + u"\r\n");
+    TemplateFileSeed("skills-note", skillCode + u" my build\r\nsecond line");
+    TemplateFileSeed("skills-flagless", SkillCode(flagless));
+    TemplateFileSeed("skills-cut", skillCode.substr(0, skillCode.size() - 3));
+    TemplateFileSeed("equipment", equipCode + u"\n");
+    TemplateFileSeed("bare-skills", u"DBAAAAAAAAAAAAAA");
+    TemplateFileSeed("bare-equipment", u"RmA");
+    TemplateFileSeed("empty", u"");
 }

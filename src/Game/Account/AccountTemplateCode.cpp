@@ -196,17 +196,21 @@ static bool AcctTemplateAttribFits (u32 attrib, u32 primary, u32 secondary) {
     return !ConstAttribIsPrimary(attrib) || profession == primary;
 }
 
-// A skill may stand in a template of the two professions.
-static bool AcctTemplateSkillFits (u32 skill, u32 primary, u32 secondary) {
+// Only skills whose template flag is this may stand in a template.
+#define ACCT_TEMPLATE_SKILL_FLAG_ALLOWED 1
+
+// A skill may stand in a template of the two professions; a stored
+// template's reader leaves the template flag to its caller.
+static bool AcctTemplateSkillFits (u32 skill, u32 primary, u32 secondary, bool needTemplateFlag) {
     if (skill >= SKILLS)
         return false;
     const ConstSkill * record = ConstSkillGet(skill);
-    if (record->templateFlag != 1)
+    if (needTemplateFlag && record->templateFlag != ACCT_TEMPLATE_SKILL_FLAG_ALLOWED)
         return false;
     return !record->profession || record->profession == primary || record->profession == secondary;
 }
 
-bool AcctTemplateReadSkills (BitReader * reader, AccountTemplateSkillData * data) {
+static bool AcctTemplateReadSkillBody (BitReader * reader, AccountTemplateSkillData * data, bool needTemplateFlag) {
     ASSERT(reader);
     ASSERT(data);
     // The whole body is read even after a check failed; only the table
@@ -239,10 +243,14 @@ bool AcctTemplateReadSkills (BitReader * reader, AccountTemplateSkillData * data
     for (unsigned index = 0; index < arrsize(data->skill); ++index) {
         data->skill[index] = BitReaderRead(reader, skillBits);
         if (valid && data->skill[index] &&
-            !AcctTemplateSkillFits(data->skill[index], data->profPrimary, data->profSecondary))
+            !AcctTemplateSkillFits(data->skill[index], data->profPrimary, data->profSecondary, needTemplateFlag))
             valid = false;
     }
     return valid && !reader->m_error;
+}
+
+bool AcctTemplateReadSkills (BitReader * reader, AccountTemplateSkillData * data) {
+    return AcctTemplateReadSkillBody(reader, data, true);
 }
 
 //============================================================================
@@ -333,16 +341,21 @@ void AccountCliTemplateEncodeEquipment (const AccountTemplateEquipData * equipDa
     AcctTemplateEncode(AcctTemplateWriteEquipment, *equipData, code, chars);
 }
 
-// The code's bytes into the reader, then its kind, and its version when the
-// kind is one; returns the kind, or the first value of a code without them.
-static u32 AcctTemplateOpen (const wchar_t * code, u8 (&bytes)[ACCOUNT_TEMPLATE_CODE_BYTES], BitReader * reader,
-                             bool * versionOk) {
-    ByteReaderInitBytes(reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
+// A code's kind, and its version when the kind is one; returns the kind, or
+// the first value of a code without them.
+static u32 AcctTemplateReadHeader (BitReader * reader, bool * versionOk) {
     u32 kind   = BitReaderRead(reader, ACCT_TEMPLATE_KIND_BITS);
     *versionOk = true;
     if (kind == ACCT_TEMPLATE_KIND_SKILL || kind == ACCT_TEMPLATE_KIND_EQUIP)
         *versionOk = BitReaderRead(reader, ACCT_TEMPLATE_VERSION_BITS) == ACCT_TEMPLATE_VERSION;
     return kind;
+}
+
+// The code's bytes into the reader, then its header.
+static u32 AcctTemplateOpen (const wchar_t * code, u8 (&bytes)[ACCOUNT_TEMPLATE_CODE_BYTES], BitReader * reader,
+                             bool * versionOk) {
+    ByteReaderInitBytes(reader, bytes, AcctTemplateDecodeWide(code, bytes, arrsize(bytes)));
+    return AcctTemplateReadHeader(reader, versionOk);
 }
 
 // A decoder of one kind: the other kind and other versions are refused, then
@@ -398,6 +411,35 @@ unsigned AcctTemplateReadAny (const wchar_t * code) {
     AccountTemplateSkillData skills;
     MemZero(&skills, sizeof(skills));
     return AcctTemplateReadSkills(&reader, &skills) ? ACCOUNT_TEMPLATE_TYPE_SKILL : ACCOUNT_TEMPLATE_TYPES;
+}
+
+bool AcctTemplateReadStored (unsigned kind, const char * text, unsigned chars, void * data) {
+    ASSERT(kind < ACCOUNT_TEMPLATE_TYPES);
+    ASSERT(data);
+    u8        bytes[ACCOUNT_TEMPLATE_CODE_BYTES];
+    BitReader reader;
+    bool      versionOk;
+    ByteReaderInitBytes(&reader, bytes, AcctTemplateDecodeText(text, chars, bytes, arrsize(bytes)));
+    u32 first = AcctTemplateReadHeader(&reader, &versionOk);
+    if (kind == ACCOUNT_TEMPLATE_TYPE_SKILL) {
+        AccountTemplateSkillData * skills = (AccountTemplateSkillData *)data;
+        MemZero(skills, sizeof(*skills));
+        if (first != ACCT_TEMPLATE_KIND_EQUIP && versionOk && AcctTemplateReadSkillBody(&reader, skills, false)) {
+            for (u32 & skill : skills->skill) {
+                if (skill && ConstSkillGet(skill)->templateFlag != ACCT_TEMPLATE_SKILL_FLAG_ALLOWED)
+                    skill = 0;
+            }
+            return true;
+        }
+        MemZero(skills, sizeof(*skills));
+        return false;
+    }
+    AccountTemplateEquipData * equip = (AccountTemplateEquipData *)data;
+    MemZero(equip, sizeof(*equip));
+    if (first != ACCT_TEMPLATE_KIND_SKILL && versionOk && AcctTemplateReadEquipment(&reader, equip))
+        return true;
+    MemZero(equip, sizeof(*equip));
+    return false;
 }
 
 //============================================================================

@@ -28,3 +28,11 @@ bool AcctTemplateReadEquipment (BitReader * reader, AccountTemplateEquipData * d
 // and version are taken too: a first 4-bit value of 1 starts an equipment
 // body, any other a skill body.
 unsigned AcctTemplateReadAny (const wchar_t * code);
+
+// A stored template's text (8-bit characters, chars of them; it ends at the
+// first character outside the alphabet) as data of the kind
+// (AccountTemplateSkillData or AccountTemplateEquipData): a code of the kind,
+// or a body without kind and version, read and checked as the decoders do,
+// except that a skill that may not stand in a template is let through and
+// its hot key emptied. False, with the data zero, when it holds no such code.
+bool AcctTemplateReadStored (unsigned kind, const char * text, unsigned chars, void * data);
