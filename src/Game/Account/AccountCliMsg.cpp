@@ -49,7 +49,7 @@ static const u32 s_recv29[] = { 29, 0x802b, 0x6 };
 static bool InRange (u32 value, u32 limit, const char * op, const char * what, u32 msgId) {
     if (value < limit)
         return true;
-    LogPrint(LOG_ERROR, "%s: %s %u is past the %u known, message %u is dropped", op, what, value, limit, msgId);
+    LogPrint(LOG_ERROR, "%s: %s %u is not below %u, message %u is dropped", op, what, value, limit, msgId);
     return false;
 }
 
@@ -186,8 +186,8 @@ static bool Recv29 (const void * record, void * userContext) {
     for (unsigned word = SKILLS / 32; word < msg.f1; ++word) {
         u32 beyond = word == SKILLS / 32 ? msg.f2[word] >> SKILLS % 32 : msg.f2[word];
         if (beyond) {
-            LogPrint(LOG_ERROR, "AccountCliOnSkills: word %u names skills past the %u known, message 29 is dropped",
-                     word, SKILLS);
+            LogPrint(LOG_ERROR, "AccountCliOnSkills: word %u names skills not below %u, message 29 is dropped", word,
+                     SKILLS);
             return true;
         }
     }
