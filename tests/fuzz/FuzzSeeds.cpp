@@ -1080,6 +1080,7 @@ int main (int argc, char ** argv) {
     PartyMsgSeeds();
     GuildMsgSeeds();
     TradeMsgSeeds();
+    AccountCliMsgSeeds();
     CubeOccSeeds();
     EnvSeeds();
     ShoreSoundSeeds();

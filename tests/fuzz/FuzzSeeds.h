@@ -99,6 +99,8 @@ void PartyMsgSeeds ();
 void GuildMsgSeeds ();
 // The seeds of the trade message target.
 void TradeMsgSeeds ();
+// The seeds of the account message target.
+void AccountCliMsgSeeds ();
 
 // The seeds of the cube-map and occluder chunk targets.
 void CubeOccSeeds ();

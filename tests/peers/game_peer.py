@@ -14,7 +14,8 @@ commands (101 to 135) and the server's item messages (309 to 365); the
 party client's messages from the server (434 to 475, 483 to 486); the
 character client's commands (14 to 98, 192, 193) and messages from the
 server (48 to 253); the guild client's requests (179 to 191) and messages
-from the server (278 to 308). An f32 travels as its bit pattern in a u32
+from the server (278 to 308); the account client's messages from the server
+(15 to 29). An f32 travels as its bit pattern in a u32
 field and a vector as two such words ("a<x bits>,<y bits>"). See
 scripted_peer.py for the control protocol. Standard library only.
 """
@@ -687,6 +688,30 @@ CLIENT_DEFS.update({
     5: [U32, U8],
     6: [],
     7: [],
+})
+
+# The account client's messages from the server (15 to 29): a counted
+# feature, an id cleared, an unlock and a skill removed, a promotion removed,
+# set and updated, a notice, an id set, the whole id set, an unlock added
+# with its values, one of a list of unlocks and the list's end, a skill
+# added and the whole skill set. Ids, promotions and flags travel as 8 bits;
+# features, unlocks and skills as 16; values and durations as 32.
+SERVER_DEFS.update({
+    15: [U16, U16, U16],
+    16: [U8],
+    17: [U16],
+    18: [U16],
+    19: [U8],
+    20: [U8, U32, U32],
+    21: [U8, U32],
+    22: [text(122)],
+    23: [U8, U8, U32, U32, U8],
+    24: [counted(8, 4), DATA],
+    25: [U16, U8, repeated(64), U32],
+    26: [U16, repeated(64), U32],
+    27: [],
+    28: [U16, U8],
+    29: [counted(128, 4), DATA],
 })
 
 HAND_OVER_BYTES = 64
