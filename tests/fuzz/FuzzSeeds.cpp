@@ -1095,6 +1095,7 @@ int main (int argc, char ** argv) {
     FriendSeeds();
     CharTextSeeds();
     ChatFilterSeeds();
+    ChatNoticeSeeds();
     AccountTemplateSeeds();
     return 0;
 }
