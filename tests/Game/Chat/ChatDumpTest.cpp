@@ -9,16 +9,6 @@ namespace {
 #define CHAT_DUMP_TEST_FULL     37651
 #define CHAT_DUMP_TEST_CHANNEL  10u
 
-// The text as UTF-16LE bytes, nothing added.
-std::string ChatDumpUtf16 (const std::wstring & text) {
-    std::string bytes;
-    for (wchar_t ch : text) {
-        bytes += (char)(ch & 0xFF);
-        bytes += (char)(ch >> 8);
-    }
-    return bytes;
-}
-
 std::wstring ChatDumpName (unsigned number) {
     std::wstring digits = std::to_wstring(number);
     return L"vd" + std::wstring(3 - digits.size(), L'0') + digits + L".txt";
@@ -78,7 +68,7 @@ protected:
 TEST_F(ChatDumpTest, TheFileHoldsTheShownLinesAsUtf16WithCrLfAndOneFinalZeroAndNoByteOrderMark) {
     Dump({ { 0, L"Hello there" }, { 14, L"Second line" } });
     EXPECT_EQ(TestReadFile(File(1)),
-              ChatDumpUtf16(L"Hello there\r\n\r\nSecond line\r\n\r\n") + std::string("\0\0", 2));
+              ChatLogUtf16(L"Hello there\r\n\r\nSecond line\r\n\r\n") + std::string("\0\0", 2));
     EXPECT_EQ(g_chatLogLines, (std::vector<ChatLogLine>{ Notice(CHAT_DUMP_TEST_WRITTEN, File(1)) }));
 }
 
@@ -116,7 +106,7 @@ TEST_F(ChatDumpTest, TheNumberFollowsTheLargestDumpOrTakesTheSmallestFreeOne) {
             expected.insert(ChatDumpName(n));
         expected.insert(ChatDumpName(c.expected));
         EXPECT_EQ(Files(), expected);
-        EXPECT_EQ(TestReadFile(File(c.expected)), ChatDumpUtf16(L"line\r\n\r\n") + std::string("\0\0", 2));
+        EXPECT_EQ(TestReadFile(File(c.expected)), ChatLogUtf16(L"line\r\n\r\n") + std::string("\0\0", 2));
         EXPECT_EQ(g_chatLogLines, (std::vector<ChatLogLine>{ Notice(CHAT_DUMP_TEST_WRITTEN, File(c.expected)) }));
     }
 }
@@ -136,7 +126,7 @@ TEST_F(ChatDumpTest, HiddenChannelsAreLeftOutAndEveryChannelHiddenWritesNothing)
     // Types 0 (preference 4) and 3 (preference 8) hidden; 2 has no preference.
     g_chatLogPrefsSet = { 4, 8 };
     Dump({ { 0, L"guild" }, { 2, L"always" }, { 3, L"team" }, { 1, L"all" } });
-    EXPECT_EQ(TestReadFile(File(1)), ChatDumpUtf16(L"always\r\n\r\nall\r\n\r\n") + std::string("\0\0", 2));
+    EXPECT_EQ(TestReadFile(File(1)), ChatLogUtf16(L"always\r\n\r\nall\r\n\r\n") + std::string("\0\0", 2));
 
     // A new log holding only lines of hidden channels.
     InTurn([] {

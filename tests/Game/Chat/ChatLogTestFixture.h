@@ -1,6 +1,7 @@
 // ChatLogTestFixture: the chat log started in a driven main event context, with a scratch archive of its own (string files and the whisper sound), a user data folder of its own, the sound engine on the recording device, and the chat lines, tips and preference reads the log makes caught.
 #pragma once
 
+#include "ChatEditTestFixture.h"
 #include "Engine/Event/EventTestDrive.h"
 #include "Engine/Sound/SndRecordDevice.h"
 #include "Engine/Text/TextTestWorld.h"
@@ -11,18 +12,13 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Text/Text.h"
-#include "Game/Char/CharCli.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Chat/ChatEdit.h"
 #include "Game/Chat/ChatForTest.h"
 #include "Game/Chat/CtFilterForTest.h"
 #include "Game/Comm/CommCliForTest.h"
 #include "Game/Friend/Friend.h"
-#include "Game/Guild/GuildCli.h"
-#include "Game/Mission/MissionCli.h"
 #include "Game/Net/Cli/GcApiForTest.h"
-#include "Game/Party/PartyCli.h"
-#include "Game/Trade/TradeCli.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +90,20 @@ inline std::wstring ChatLogPlain (const wchar_t * text) {
     return TextBuildParams(CHAT_LOG_TEST_PLAIN, TEXT_PARAM_STR1, text, TEXT_PARAM_END);
 }
 
+// The text as UTF-16LE bytes, nothing added.
+inline std::string ChatLogUtf16 (const std::wstring & text) {
+    std::string bytes;
+    for (wchar_t ch : text) {
+        bytes += (char)(ch & 0xFF);
+        bytes += (char)(ch >> 8);
+    }
+    return bytes;
+}
+
 class ChatLogTest : public EventDriveTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            MissionCliRegister();
-            CharCliRegister();
-            PartyCliRegister();
-            GuildCliRegister();
-            TradeCliRegister();
-            return true;
-        }();
-        (void)s_registered;
+        ChatTestRegisterClients();
         g_chatLogLines.clear();
         g_chatLogTips.clear();
         g_chatLogPrefsSet.clear();

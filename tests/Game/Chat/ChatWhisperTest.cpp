@@ -6,6 +6,7 @@
 #include "Game/Net/Cli/GcAccount.h"
 #include "Game/Net/Cli/GcAuthTrans.h"
 #include "Game/Party/PartyCliInt.h"
+#include "Game/Trade/TradeCli.h"
 
 #include <string.h>
 #include <windows.h>
@@ -41,16 +42,6 @@ GcMessageNotice ResultRecord (u32 result, u32 number, const wchar_t * name, cons
     return notice;
 }
 
-// A UTF-16 profile file with its byte-order mark.
-std::string ChatWhisperProfile (const std::wstring & text) {
-    std::string bytes("\xFF\xFE");
-    for (wchar_t ch : text) {
-        bytes += (char)(ch & 0xFF);
-        bytes += (char)(ch >> 8);
-    }
-    return bytes;
-}
-
 class ChatWhisperTest : public ChatLogTest {
 protected:
     void Whisper (const wchar_t * sender, const wchar_t * text, u32 advanceMs = 1) {
@@ -82,7 +73,8 @@ protected:
 
     // The player's word file in the user data folder.
     void FilterFile (const std::wstring & lines) const {
-        std::string bytes = ChatWhisperProfile(L"[ChatFilter]\r\n" + lines + L"\r\n");
+        // A UTF-16 profile file with its byte-order mark.
+        std::string bytes = "\xFF\xFE" + ChatLogUtf16(L"[ChatFilter]\r\n" + lines + L"\r\n");
         HANDLE file = CreateFileW((m_userFolder + L"\\ChatFilter.ini").c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
