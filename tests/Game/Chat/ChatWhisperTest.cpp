@@ -131,6 +131,29 @@ TEST_F(ChatWhisperTest, TheSoundPlaysForAWhispererNotHeardFromForThreeMinutes) {
     EXPECT_EQ(g_chatLogLines.size(), 6u);
 }
 
+TEST_F(ChatWhisperTest, PastTheRecentWhisperersKeptTheOneQuietLongestIsForgotten) {
+    Enable();
+    // Each sound ends before the next whisper: the engine's voices are few.
+    auto whisper = [this] (const std::wstring & sender) {
+        Whisper(sender.c_str(), L"hi");
+        for (const SndRecord::Buffer * buffer : m_sound.device.Live(CHAT_LOG_TEST_SOUND_TAG))
+            m_sound.device.End(buffer);
+        m_sound.Frames(1);
+    };
+    // 1,025 whisperers within three minutes: each new, each heard.
+    for (unsigned n = 0; n <= 1024; ++n)
+        whisper(L"P" + std::to_wstring(n));
+    EXPECT_EQ(Sounds(), 1025u);
+    // The first was forgotten to keep the last: it sounds again, and its
+    // return forgets the second; the third is still recent.
+    whisper(L"P0");
+    EXPECT_EQ(Sounds(), 1026u);
+    whisper(L"P2");
+    EXPECT_EQ(Sounds(), 1026u);
+    whisper(L"P1");
+    EXPECT_EQ(Sounds(), 1027u);
+}
+
 TEST_F(ChatWhisperTest, TheFilterDropsAnEmptiedWhisperBeforeTheSoundAndKeepsACensoredSendersName) {
     FilterFile(L"spam=Suppress\r\nrude=Censor");
     Enable();
