@@ -54,9 +54,10 @@ static bool ReadWhisper (const void * payload, unsigned bytes, ChatNotice * noti
     GcTextNotice record;
     if (!ReadRecord("ChatLogOnWhisper", payload, bytes, offsetof(GcTextNotice, text) + sizeof(wchar_t), &record))
         return false;
+    size_t textChars = TailChars(bytes, offsetof(GcTextNotice, text), arrsize(record.text));
     if (!CopyText(notice->name, record.name, arrsize(record.name)) ||
-        !CopyText(notice->text, record.text, TailChars(bytes, offsetof(GcTextNotice, text), arrsize(record.text)))) {
-        LogPrint(LOG_ERROR, "ChatLogOnWhisper: the sender's name or the text is not terminated, the whisper is dropped");
+        !CopyText(notice->text, record.text, textChars)) {
+        LogPrint(LOG_ERROR, "ChatLogOnWhisper: the sender's name or the text is not terminated, dropped");
         return false;
     }
     return true;

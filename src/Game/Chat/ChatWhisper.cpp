@@ -123,8 +123,8 @@ static void Deliver (CtChatLog * log, const wchar_t * sender, const wchar_t * te
         return;
     NoteWhisperer(log, sender);
     ChatEditAddWhisperPartner(sender);
-    CommCliPostCodedText(CHAT_CHANNEL_WHISPER,
-         TextBuildParams(CHAT_TEXT_WHISPER, TEXT_PARAM_STR1, sender, TEXT_PARAM_STR1 + 1, text, TEXT_PARAM_END));
+    CommCliPostCodedText(CHAT_CHANNEL_WHISPER, TextBuildParams(CHAT_TEXT_WHISPER, TEXT_PARAM_STR1, sender,
+                                                               TEXT_PARAM_STR1 + 1, text, TEXT_PARAM_END));
 }
 
 void ChatWhisperDeliverQueued (CtChatLog * log) {
@@ -183,8 +183,8 @@ static void OnWhisperResult (const ChatNotice & notice) {
             ChatEditAddWhisperPartner(addressee);
             break;
         case CHAT_RESULT_AWAY:
-            CommCliPostCodedText(CHAT_CHANNEL_SYSTEM,
-                 TextBuildParams(CHAT_TEXT_ADDRESSEE_AWAY, TEXT_PARAM_STR1, addressee, TEXT_PARAM_END));
+            CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuildParams(CHAT_TEXT_ADDRESSEE_AWAY, TEXT_PARAM_STR1,
+                                                                      addressee, TEXT_PARAM_END));
             ChatEditAddWhisperPartner(addressee);
             break;
         case CHAT_RESULT_LOG_IN_AGAIN:
@@ -198,20 +198,28 @@ static void OnWhisperResult (const ChatNotice & notice) {
         default:
             break;
     }
-    CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuildParams(CommCliGetResultText(notice.value), TEXT_PARAM_NUM1, notice.number,
-                                              TEXT_PARAM_STR1, addressee, TEXT_PARAM_STR1 + 1, notice.text,
-                                              TEXT_PARAM_END));
+    CommCliPostCodedText(CHAT_CHANNEL_SYSTEM,
+                         TextBuildParams(CommCliGetResultText(notice.value), TEXT_PARAM_NUM1, notice.number,
+                                         TEXT_PARAM_STR1, addressee, TEXT_PARAM_STR1 + 1, notice.text, TEXT_PARAM_END));
 }
 
 // 48: a note arrived; its sender is looked up by its key.
 static void OnNote (const ChatNotice & notice) {
     GcNoteRecord note;
     if (NetGameClientLookupInfo(notice.key, &note))
-        CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuildParams(CHAT_TEXT_NOTE_FROM, TEXT_PARAM_STR1, note.name1, TEXT_PARAM_END));
+        CommCliPostCodedText(CHAT_CHANNEL_SYSTEM,
+                             TextBuildParams(CHAT_TEXT_NOTE_FROM, TEXT_PARAM_STR1, note.name1, TEXT_PARAM_END));
+}
+
+// 49: the outcome of a request, with its text.
+static void OnResultNotice (const ChatNotice & notice) {
+    u32 textId = notice.value ? CommCliGetResultText(notice.value) : CHAT_TEXT_RESULT_OK;
+    CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuildParams(textId, TEXT_PARAM_STR1, notice.text, TEXT_PARAM_END));
 }
 
 static void OnNoteCount (u32 count) {
-    CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuildParams(CHAT_TEXT_NOTE_COUNT, TEXT_PARAM_NUM1, count, TEXT_PARAM_END));
+    CommCliPostCodedText(CHAT_CHANNEL_SYSTEM,
+                         TextBuildParams(CHAT_TEXT_NOTE_COUNT, TEXT_PARAM_NUM1, count, TEXT_PARAM_END));
     if (count >= CHAT_NOTES_MANY)
         CommCliPostCodedText(CHAT_CHANNEL_SYSTEM, TextBuild(CHAT_TEXT_NOTES_MANY));
 }
@@ -247,9 +255,7 @@ void ChatWhisperOnPost (const EventInfo * info, const void * data) {
                 OnNote(*notice);
                 break;
             case CHAT_KIND_RESULT_NOTICE:
-                CommCliPostCodedText(CHAT_CHANNEL_SYSTEM,
-                     TextBuildParams(notice->value ? CommCliGetResultText(notice->value) : CHAT_TEXT_RESULT_OK,
-                                     TEXT_PARAM_STR1, notice->text, TEXT_PARAM_END));
+                OnResultNotice(*notice);
                 break;
             case GC_KIND_NOTE_COUNT:
                 OnNoteCount(notice->value);
