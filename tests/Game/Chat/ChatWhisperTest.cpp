@@ -186,6 +186,20 @@ TEST_F(ChatWhisperTest, TheFilterDropsAnEmptiedWhisperBeforeTheSoundAndKeepsACen
     }
 }
 
+TEST_F(ChatWhisperTest, TheFilterWorksAtThePlayersRegionMode) {
+    // The message-of-the-day file's lists count only at a level above 0.
+    std::string motd = "\xFF\xFE" + ChatLogUtf16(L"[ChatFilter]\r\nspam=Suppress\r\n");
+    m_archive->Put(10, TextBytes(motd.begin(), motd.end()));
+    GcAccountSetChatFilterReady();
+    Enable();
+    Whisper(L"Ann", L"spam");
+    EXPECT_EQ(g_chatLogLines, (std::vector<ChatLogLine>{ WhisperLine(L"Ann", L"spam") }));
+    g_chatLogLines.clear();
+    g_chatLogRegionMode = 2;
+    Whisper(L"Ann", L"spam");
+    EXPECT_TRUE(g_chatLogLines.empty());
+}
+
 TEST_F(ChatWhisperTest, WhispersReceivedWhileDeliveryIsOffAppearInOrderWhenItIsOn) {
     Whisper(L"Ann", L"first");
     Whisper(L"Bob", L"second");
