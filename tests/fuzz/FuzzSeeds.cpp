@@ -1096,6 +1096,7 @@ int main (int argc, char ** argv) {
     FriendSeeds();
     CharTextSeeds();
     ChatFilterSeeds();
+    ChatNoticeSeeds();
     AccountTemplateSeeds();
     return 0;
 }

@@ -135,5 +135,7 @@ void CharTextSeeds ();
 
 // The seeds of the chat filter's target.
 void ChatFilterSeeds ();
+// The seeds of the chat log's notification target.
+void ChatNoticeSeeds ();
 // The seeds of the template code target.
 void AccountTemplateSeeds ();

@@ -128,3 +128,7 @@ enum {
 // message-of-the-day file (little-endian), those two files, then the line's
 // UTF-16 units (ChatFilterFuzz.cpp).
 enum { CHAT_FILTER_FUZZ_HEADER = 6 };
+
+// The chat log's notification input: the kind byte (45 + byte % 6), then the
+// posted record's bytes (ChatNoticeFuzz.cpp).
+enum { CHAT_NOTICE_FUZZ_HEADER = 1, CHAT_NOTICE_FUZZ_FIRST_KIND = 45, CHAT_NOTICE_FUZZ_KINDS = 6 };

@@ -14,6 +14,7 @@
 #include "Game/Char/CharCli.h"
 #include "Game/Char/CharCliMsg.h"
 #include "Game/Char/CharCliQuest.h"
+#include "Game/Chat/Chat.h"
 #include "Game/Cinematic/CineCli.h"
 #include "Game/Cinematic/CineCliMsg.h"
 #include "Game/Comm/CommCli.h"
@@ -112,6 +113,13 @@ static void MainCommCliRegister () {
     CommCliSetPlayerNameProc(CharCliPlayerGetName);
 }
 
+// The chat log hides channels, filters whispers and lets them through by the
+// preferences, which themselves use the chat module.
+static void MainChatRegister () {
+    static const ChatHooks s_hooks = { PrefGetFlag, PrefGetRegionMode };
+    ChatSetHooks(&s_hooks);
+}
+
 //============================================================================
 // The start-up table
 //
@@ -148,6 +156,7 @@ static const MainRegisterProc s_startupTable[] = {
     CineCliMsgRegister,
     CommMsgRegister,
     MainCommCliRegister,        // its players' names
+    MainChatRegister,           // the chat log's preferences
     ItemCliRegister,            // slot 16
     ItemTypeTableInitDefaults,
     ItemCliMsgRegister,

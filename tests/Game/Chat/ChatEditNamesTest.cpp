@@ -27,14 +27,7 @@ namespace {
 class ChatEditNamesTest : public ChatEditTest {
 protected:
     void SetUp () override {
-        static bool s_registered = [] {
-            MissionCliRegister();
-            CharCliRegister();
-            PartyCliRegister();
-            GuildCliRegister();
-            return true;
-        }();
-        (void)s_registered;
+        ChatTestRegisterClients();
         m_context = PropContextCreate(PROP_FLAG_INTERACTIVE);
         PropContextSet(m_context);
         EventContextMarkCreated();

@@ -4,9 +4,14 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Text/Text.h"
+#include "Game/Char/CharCli.h"
 #include "Game/Chat/ChatEdit.h"
 #include "Game/Chat/ChatEditForTest.h"
 #include "Game/Friend/Friend.h"
+#include "Game/Guild/GuildCli.h"
+#include "Game/Mission/MissionCli.h"
+#include "Game/Party/PartyCli.h"
+#include "Game/Trade/TradeCli.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +19,20 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+// The property slots of the clients the chat module reads (mission,
+// character, party, guild, trade), for every property context made after.
+inline void ChatTestRegisterClients () {
+    static bool s_registered = [] {
+        MissionCliRegister();
+        CharCliRegister();
+        PartyCliRegister();
+        GuildCliRegister();
+        TradeCliRegister();
+        return true;
+    }();
+    (void)s_registered;
+}
 
 // Each broadcast of the offered names: the packed set as it was then.
 inline std::vector<std::wstring> g_chatEditHeard;
