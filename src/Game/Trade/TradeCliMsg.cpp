@@ -164,11 +164,5 @@ void TradeCliMsgRegister () {
 }
 
 bool TradeCliMsgHandleForTest (const void * record) {
-    u32 id;
-    memcpy(&id, record, sizeof(id));
-    for (const MsgRecvDef & def : s_recvDefs) {
-        if (def.fields[0] == id)
-            return def.dispatch(record, nullptr);
-    }
-    return false;
+    return MsgRecvDispatchForTest(s_recvDefs, arrsize(s_recvDefs), record);
 }

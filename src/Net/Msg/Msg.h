@@ -74,6 +74,11 @@ struct MsgRecvDef {
 // more than a record carries. Every fault is a fatal assertion.
 unsigned MsgDefGetRecordBytes (const u32 * cmds, unsigned count, unsigned maxFieldBytes);
 
+// Hands a record to the handler of its id among the definitions, as a
+// connection would, for tests and fuzz targets that drive a component's
+// handlers without one. False when no definition has the record's id.
+bool MsgRecvDispatchForTest (const MsgRecvDef * defs, unsigned count, const void * record);
+
 //============================================================================
 // Channels
 //

@@ -118,6 +118,16 @@ MsgChannel::~MsgChannel () {
 //============================================================================
 // Definitions
 //============================================================================
+bool MsgRecvDispatchForTest (const MsgRecvDef * defs, unsigned count, const void * record) {
+    u32 id;
+    memcpy(&id, record, sizeof(id));
+    for (unsigned i = 0; i < count; ++i) {
+        if (defs[i].fields[0] == id)
+            return defs[i].dispatch(record, nullptr);
+    }
+    return false;
+}
+
 unsigned MsgDefGetRecordBytes (const u32 * cmds, unsigned count, unsigned maxFieldBytes) {
     ASSERT(count);
     ASSERT(cmds);
