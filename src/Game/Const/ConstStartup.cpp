@@ -1,4 +1,5 @@
 // ConstStartup: the tables derived from the constant tables at start-up, and the sort that orders their indexes.
+#include "Game/Const/ConstColorInt.h"
 #include "Game/Const/ConstInt.h"
 #include "Game/Const/ConstItemInt.h"
 
@@ -125,6 +126,8 @@ const TokenTable * ConstGetMarkupTokens () {
 void ConstStartupInit () {
     ConstAttribBuildIndex();
     ConstStoreBuildIndex();
+    ConstColorBuildScales();
+    ConstCompositeBuildEmblemBlit();
     if (!s_markupBuilt) {
         TokenTableBuild(&s_markupTable, (unsigned)arrsize(s_markupTokens), s_markupTokens);
         s_markupBuilt = true;
