@@ -9,9 +9,12 @@
 static_assert(COMPOSITE_PROFESSIONS == CHAR_PROFESSIONS, "a table row per profession");
 
 // Module state for the whole process, used on the interactive thread only.
+// The pool and the entries grow by large chunks: a catalogue has some ten
+// thousand entries, and growth by the default chunk copied them over and
+// over (most of a load's time).
 static TArray<CompositeRaceTable> s_type;
-static TArray<u16>                s_pool;
-static TArray<CompositeEntry>     s_items;
+static TArray<u16>                s_pool(16384);
+static TArray<CompositeEntry>     s_items(2048);
 
 // Which file slots hold textures (the others geometry).
 static const u8 s_fileFlags[COMPOSITE_FILE_SLOTS] = { 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0 };
@@ -23,9 +26,15 @@ static u16 ReadU16 (const u8 * p) {
     return (u16)(p[0] | (p[1] << 8));
 }
 
-bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataSink * sink) {
-    const u8 * p    = (const u8 *)data;
-    unsigned   left = bytes;
+// Hands what it reads to the sink's five callbacks in file order: the table
+// count, each list (its ids as little-endian u16 of the file, unaligned),
+// each entry word, each file of the newest entry, and the reader of a u32.
+// A callback answering false stops the parse as corrupt. True when the bytes
+// are a whole file; fewer than four bytes after the last entry are ignored.
+// A template, so that the callbacks of the load inline: the parse runs over
+// tens of thousands of words.
+template <class Sink>
+static bool Parse (const u8 * p, unsigned left, Sink & sink) {
     if (left < 1)
         return false;
     const u32 tables = *p++;
@@ -35,7 +44,7 @@ bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataS
     const u64 lists = (u64)tables * COMPOSITE_PROFESSIONS * COMPOSITE_LIST_TYPES;
     if (lists * 2 > left)
         return false;
-    if (!sink->beginTables(sink->param, tables))
+    if (!sink.BeginTables(tables))
         return false;
     for (u32 race = 0; race < tables; ++race) {
         for (u32 prof = 0; prof < COMPOSITE_PROFESSIONS; ++prof) {
@@ -47,7 +56,7 @@ bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataS
                 left -= 2;
                 if (left < 2 * count)
                     return false;
-                if (!sink->list(sink->param, race, prof, type, count, p))
+                if (!sink.List(race, prof, type, count, p))
                     return false;
                 p += 2 * count;
                 left -= 2 * count;
@@ -55,16 +64,15 @@ bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataS
         }
     }
     while (left >= 4) {
-        const u32 word = sink->readWord(p);
+        const u32 word = sink.ReadWord(p);
         p += 4;
         left -= 4;
-        if (!sink->entry(sink->param, word))
+        if (!sink.Entry(word))
             return false;
         for (u32 mask = word & COMPOSITE_ENTRY_FILE_MASK; mask; mask &= mask - 1) {
             if (left < 4)
                 return false;
-            const u32 slot = (u32)__builtin_ctz(mask);
-            if (!sink->file(sink->param, sink->readWord(p), slot))
+            if (!sink.File(sink.ReadWord(p), (u32)__builtin_ctz(mask)))
                 return false;
             p += 4;
             left -= 4;
@@ -76,58 +84,60 @@ bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataS
 //============================================================================
 // Filling the catalogue
 //============================================================================
-struct LoadState {
-    const char * operation;
+class CLoadSink {
+public:
+    explicit CLoadSink (const char * operation) : m_operation(operation) {}
+
+    bool BeginTables (u32 tableCount) {
+        s_type.SetCount(tableCount);
+        for (CompositeRaceTable & table : s_type)
+            MemZero(&table, sizeof(table));
+        return true;
+    }
+
+    bool List (u32 race, u32 profession, u32 type, u32 count, const u8 * ids) {
+        CompositeRaceTable & table    = s_type[race];
+        table.count[profession][type] = (u16)count;
+        table.start[profession][type] = s_pool.Count();
+        u16 * out                     = s_pool.GrowBy(count);
+        for (u32 i = 0; i < count; ++i)
+            out[i] = ReadU16(ids + 2 * i);
+        return true;
+    }
+
+    bool Entry (u32 word) {
+        // Kinds index the twenty-entry tables of components and choice lists.
+        if (CompositeEntryKind(word) >= COMPOSITE_KINDS) {
+            LogPrint(LOG_ERROR, "%s: composite %u has kind %u", m_operation, s_items.Count(),
+                     CompositeEntryKind(word));
+            return false;
+        }
+        m_entry = s_items.PushSlot();
+        MemZero(m_entry, sizeof(*m_entry));
+        m_entry->word = word;
+        return true;
+    }
+
+    bool File (u32 fileId, u32 slot) {
+        ASSERT(m_entry && slot < COMPOSITE_FILE_SLOTS);
+        ASSERT_TEXT(m_entry->file[slot] == 0, "ptr->file[file] == 0");
+        if (!fileId || (fileId & COMPOSITE_FILE_ID_RESERVED_BIT)) {
+            LogPrint(LOG_ERROR, "%s: composite %u names file %#x in slot %u", m_operation, s_items.Count() - 1,
+                     fileId, slot);
+            return false;
+        }
+        m_entry->file[slot] = fileId;
+        return true;
+    }
+
+    static u32 ReadWord (const u8 * p) {
+        return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24);
+    }
+
+private:
+    const char *     m_operation;
+    CompositeEntry * m_entry = nullptr;    // the newest entry, which the files go to
 };
-
-static bool OnBeginTables (void * param, u32 tableCount) {
-    s_type.SetCount(tableCount);
-    for (CompositeRaceTable & table : s_type)
-        MemZero(&table, sizeof(table));
-    return true;
-}
-
-static bool OnList (void * param, u32 race, u32 profession, u32 type, u32 count, const u8 * ids) {
-    CompositeRaceTable & table      = s_type[race];
-    table.count[profession][type] = (u16)count;
-    table.start[profession][type] = s_pool.Count();
-    u16 * out                       = s_pool.GrowBy(count);
-    for (u32 i = 0; i < count; ++i)
-        out[i] = ReadU16(ids + 2 * i);
-    return true;
-}
-
-static bool OnEntry (void * param, u32 word) {
-    const LoadState * state = (const LoadState *)param;
-    // Kinds index the twenty-entry tables of components and choice lists.
-    if (CompositeEntryKind(word) >= COMPOSITE_KINDS) {
-        LogPrint(LOG_ERROR, "%s: composite %u has kind %u", state->operation, s_items.Count(),
-                 CompositeEntryKind(word));
-        return false;
-    }
-    CompositeEntry * entry = s_items.PushSlot();
-    MemZero(entry, sizeof(*entry));
-    entry->word = word;
-    return true;
-}
-
-static bool OnFile (void * param, u32 fileId, u32 slot) {
-    const LoadState * state = (const LoadState *)param;
-    ASSERT(slot < COMPOSITE_FILE_SLOTS);
-    CompositeEntry & entry = s_items[s_items.Count() - 1];
-    ASSERT_TEXT(entry.file[slot] == 0, "ptr->file[file] == 0");
-    if (!fileId || (fileId & COMPOSITE_FILE_ID_RESERVED_BIT)) {
-        LogPrint(LOG_ERROR, "%s: composite %u names file %#x in slot %u", state->operation, s_items.Count() - 1,
-                 fileId, slot);
-        return false;
-    }
-    entry.file[slot] = fileId;
-    return true;
-}
-
-static u32 ReadWord (const u8 * p) {
-    return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24);
-}
 
 void CompositeDataFree () {
     s_type.Free();
@@ -136,14 +146,17 @@ void CompositeDataFree () {
 }
 
 bool CompositeDataLoad (const void * data, unsigned bytes, const char * operation) {
-    CompositeDataFree();
+    // A reload keeps the arrays' memory: the new catalogue is about as large.
+    s_type.Clear();
+    s_pool.Clear();
+    s_items.Clear();
     if (bytes > COMPOSITE_DATA_MAX_BYTES) {
         LogPrint(LOG_ERROR, "%s: composite data file of %u bytes", operation, bytes);
+        CompositeDataFree();
         return false;
     }
-    LoadState         state = { operation };
-    CompositeDataSink sink  = { &state, OnBeginTables, OnList, OnEntry, OnFile, ReadWord };
-    if (CompositeDataParse(data, bytes, &sink))
+    CLoadSink sink(operation);
+    if (Parse((const u8 *)data, bytes, sink))
         return true;
     CompositeDataFree();
     return false;

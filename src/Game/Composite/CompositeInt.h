@@ -46,25 +46,6 @@ inline u32 CompositeEntryProfession (u32 word) {
 }
 
 //============================================================================
-// Parser
-//============================================================================
-// What the parser hands on, in file order. A callback answering false stops
-// the parse as corrupt. ids points at count little-endian u16 of the file
-// (not aligned).
-struct CompositeDataSink {
-    void * param;
-    bool (*beginTables)(void * param, u32 tableCount);
-    bool (*list)(void * param, u32 race, u32 profession, u32 type, u32 count, const u8 * ids);
-    bool (*entry)(void * param, u32 word);
-    bool (*file)(void * param, u32 fileId, u32 slot);
-    u32 (*readWord)(const u8 * bytes);
-};
-
-// True when the bytes are a whole data file; fewer than four bytes after the
-// last entry are ignored.
-bool CompositeDataParse (const void * data, unsigned bytes, const CompositeDataSink * sink);
-
-//============================================================================
 // The loaded catalogue
 //============================================================================
 // Replaces the catalogue with the bytes' (empty when they are refused, with
