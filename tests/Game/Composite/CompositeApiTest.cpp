@@ -14,8 +14,10 @@
 #include "Engine/Gr/GrForTest.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgDds.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Model/ModelFileInt.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CompositeInt.h"
 #include "Game/Item/ItemCli.h"
@@ -136,6 +138,55 @@ TEST_F(CompositeApiTest, APictureWithoutGeometryIsWhiteAndLoggedOnce) {
         for (u32 pixel : pixels)
             EXPECT_EQ(pixel, 0xFFFFFFFFu);
         HandleClose(texture);
+    }
+}
+
+// A DDS picture of 16 x 16 pixels of one colour (ARGB), DXT1 as the game's pictures are.
+static std::string Picture (u32 argb) {
+    u8 blocks[16][8];
+    for (auto & block : blocks)
+        ImgDxtSolidColorBlock(block, argb, false);
+    const void * levels[1] = { blocks };
+    TArray<u8>   out;
+    EXPECT_TRUE(ImgDdsWrite(levels, nullptr, GR_FORMAT_DXT1, { 16, 16 }, 1, &out));
+    return std::string((const char *)out.Data(), out.Count());
+}
+
+static bool IsTintedPicture (HGrTexture texture) {
+    CIGrTexture2dData * data = (CIGrTexture2dData *)IGrTextureFromHandle(texture)->m_data;
+    return data->m_format == GR_FORMAT_DXT3 && data->m_dims.x == 64 && data->m_dims.y == 64;
+}
+
+// A model file's picture is tinted only when it has a mask and a colour is
+// given; one without a picture shows the fall-back picture.
+TEST_F(CompositeApiTest, APictureIsTintedUnderItsMaskOnlyWhenAColourIsGiven) {
+    const u32         masked = 0x4100, plain = 0x4101, bare = 0x4102;
+    const std::string picture = Picture(0xFF806040), mask = Picture(0xFFFFFFFF);
+    CScratchArchive::Put(masked, MDL_STREAM_UI_IMAGE, picture.data(), (unsigned)picture.size());
+    CScratchArchive::Put(masked, MDL_STREAM_UI_IMAGE2, mask.data(), (unsigned)mask.size());
+    CScratchArchive::Put(plain, MDL_STREAM_UI_IMAGE, picture.data(), (unsigned)picture.size());
+    const struct {
+        u32  fileId, color;
+        bool tinted;
+        int  missing;
+    } cases[] = {
+        { masked, 0x21, true, 0 },
+        { masked, 0, false, 0 },      // a dye word of 0: no colour
+        { plain, 0x21, false, 0 },    // nothing to tint under
+        { bare, 0, false, 1 },        // the fall-back picture, untinted
+    };
+    for (const auto & c : cases) {
+        unsigned handlesBefore = 0;
+        HandleGetCounts(&handlesBefore, nullptr);
+        CTestLogCapture log;
+        HGrTexture      texture = LoadUiTextureColored(c.fileId, 0, c.color, 0);
+        ASSERT_TRUE(texture) << c.fileId;
+        EXPECT_EQ(IsTintedPicture(texture), c.tinted) << c.fileId << " " << c.color;
+        EXPECT_EQ(Errors(log, L"LoadUiTexture(): Model (fileId = 0x"), c.missing) << c.fileId;
+        HandleClose(texture);
+        unsigned handlesAfter = 0;
+        HandleGetCounts(&handlesAfter, nullptr);
+        EXPECT_EQ(handlesAfter, handlesBefore) << c.fileId << ": every texture but the picture is let go";
     }
 }
 
