@@ -12,7 +12,8 @@
         set covers exactly what the start-up download asks for. The first
         manifest entry also brings the demo map and its prop models
         (scripts/mapdemo, written by its generator), which the download
-        bloats on arrival. The manifest is the mission tables' script's
+        bloats on arrival, and the composite data file the game start reads
+        (scripts/compdata, likewise). The manifest is the mission tables' script's
         (scripts/make-mission-data.py, STARTUP_MANIFEST). The string files
         and font files the constant tables name (scripts/make-const-data.py)
         join the set as small
@@ -55,6 +56,9 @@ DEPENDENCY_SIZES = (384 * 1024, 700 * 1024 + 5)
 # reads them. The map names them by the archive paths of their file ids.
 MAP_STREAM_BLOATED = 1
 DEMO_FILES = ((0x30101, "demo-bridge.bin"), (0x30102, "demo-box.bin"), (0x30100, "demo-map.bin"))
+# The composite data file (archive file 13290) the game start reads, written
+# by its generator (scripts/compdata); it comes with the demo map.
+COMPOSITE_FILE = (13290, os.path.join("compdata", "composite-data.bin"))
 
 # The text and font files' placeholder size, and the list that names them.
 LATER_SIZE = 256
@@ -107,8 +111,8 @@ def placeholder(base, size):
 
 def read_demo(root):
     demo = []
-    for base, name in DEMO_FILES:
-        path = os.path.join(root, "scripts", "mapdemo", name)
+    for base, name in [(b, os.path.join("mapdemo", n)) for b, n in DEMO_FILES] + [COMPOSITE_FILE]:
+        path = os.path.join(root, "scripts", name)
         try:
             with open(path, "rb") as f:
                 demo.append((base, f.read()))

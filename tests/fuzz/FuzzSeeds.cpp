@@ -1098,5 +1098,6 @@ int main (int argc, char ** argv) {
     ChatFilterSeeds();
     ChatNoticeSeeds();
     AccountTemplateSeeds();
+    CompositeDataSeeds();
     return 0;
 }

@@ -137,5 +137,7 @@ void CharTextSeeds ();
 void ChatFilterSeeds ();
 // The seeds of the chat log's notification target.
 void ChatNoticeSeeds ();
+// The seeds of the composite data file target.
+void CompositeDataSeeds ();
 // The seeds of the template code target.
 void AccountTemplateSeeds ();

@@ -227,7 +227,14 @@ void MainStartGame () {
     // A start-up file the download could not store is missing: no game start.
     if (MainStopOnWriteFailure())
         return;
-    CompositeLoadData();
+    // The catalogue of character pieces is start-up data: without it no
+    // character can be shown. Its load has logged why; a corrupt file is
+    // gone from the archive, so the next start fetches it again.
+    if (!CompositeLoadData()) {
+        MainSetExitCode(MAIN_EXIT_DOWNLOAD);
+        EventQuit();
+        return;
+    }
     if (!GcApiInit(FcGetClientPort())) {
         LogPrint(LOG_ERROR, "Main: the network client did not start");
         MainSetExitCode(MAIN_EXIT_NETWORK);

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrDev.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 
@@ -93,6 +94,9 @@ void UiDrawFrame (u32 elapsedMs) {
     // played each frame, also before there is a window to draw them in, so
     // that a procedure deferred behind them is never left waiting.
     AvFrameUpdate();
+    // Composites whose looks changed are rebuilt once a frame, after the
+    // actions that changed them.
+    CompositePollPending();
     if (!s_framesStarted || !GrDeviceIsCreated())
         return;
     // LEAST STAND-IN: the shell's root frame ages the texts and ends their

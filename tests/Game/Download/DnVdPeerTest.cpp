@@ -246,11 +246,14 @@ TEST_F(DownloadPeer, SlowDownloadExpandsTheMapOnceAfterItsModels) {
     for (u32 baseId : manifest) {
         u32 fileId = VD_RUN_FILE_BASE + (baseId & 0xFFF);
         table.insert(table.end(), { fileId, baseId });
-        if (baseId == manifest[0])
+        if (baseId == manifest[0]) {
             table.insert(table.end(), std::begin(demoBases), std::end(demoBases));
+            table.push_back(COMPOSITE_FILE_ID);
+        }
         table.push_back(0);
         m_peer.Put(fileId, VdRunPeer::Content(fileId));
     }
+    m_peer.ServeCompositeData(&table);
     for (unsigned i = 0; i < 3; ++i) {
         table.insert(table.end(), { demoBases[i] + PathDemo::kFileIdOf, demoBases[i], 0 });
         m_peer.Put(demoBases[i] + PathDemo::kFileIdOf, demoFiles[i]);

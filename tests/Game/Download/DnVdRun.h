@@ -6,6 +6,7 @@
 #include "Base/Rtl/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Services/Profile.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Const/Const.h"
 #include "../Net/Cli/PeerControl.h"
 #include "TestUtil.h"
@@ -19,6 +20,9 @@
 // base ids map to file ids above VD_RUN_FILE_BASE.
 #define VD_RUN_TABLE_FILE 0x6001u
 #define VD_RUN_FILE_BASE  0x5000u
+// The composite data file the game start reads, served under this file id as
+// a dependency of the first start-up file.
+#define VD_RUN_COMPOSITE_FILE 0x6002u
 
 struct VdRunPeer {
     PeerControl peer;
@@ -51,10 +55,21 @@ struct VdRunPeer {
         std::vector<u32> table = { 0, VD_RUN_TABLE_FILE, 0x1001, 0 };
         for (u32 baseId : BaseIds(extraBaseIds)) {
             u32 fileId = VD_RUN_FILE_BASE + (baseId & 0xFFF);
-            table.insert(table.end(), { fileId, baseId, 0 });
+            table.insert(table.end(), { fileId, baseId });
+            if (baseId == BaseIds({})[0])
+                table.push_back(COMPOSITE_FILE_ID);
+            table.push_back(0);
             Put(fileId, Content(fileId));
         }
+        ServeCompositeData(&table);
         Put(VD_RUN_TABLE_FILE, std::string((const char *)table.data(), table.size() * sizeof(u32)));
+    }
+
+    // The composite data file's row of the table, and the file: the smallest
+    // whole one (no race tables, the placeholder entry alone).
+    void ServeCompositeData (std::vector<u32> * table) {
+        table->insert(table->end(), { VD_RUN_COMPOSITE_FILE, COMPOSITE_FILE_ID, 0 });
+        Put(VD_RUN_COMPOSITE_FILE, std::string(5, '\0'));
     }
 
     void Put (u32 fileId, const std::string & bytes) {

@@ -1,6 +1,7 @@
 // MainContextTest: tests of the main context's handlers driven turn by turn.
 // Start, activation and focus, the sound options, quit.
 #include "Engine/Event/EventTestDrive.h"
+#include "../Net/Cli/GcScratchArchive.h"
 #include "TestUtil.h"
 
 #include "Base/Os/Win32/Nt/NtFile.h"
@@ -23,11 +24,13 @@
 #include "Game/Ui/Ui.h"
 
 #include "Base/Os/Win32/Install/InstallInt.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInt.h"
 #include "Game/Download/DownloadForTest.h"
 #include "Game/Net/Cli/NetGameClient.h"
 
+#include <memory>
 #include <vector>
 #include <windows.h>
 
@@ -92,14 +95,42 @@ protected:
         NetGameClientSetInstallFlag(1);
         ParamParse(L"");
         PrefInitialize();
+        // The game start reads the composite data file: the smallest whole
+        // one, no race tables and the placeholder entry alone.
+        m_archive = std::make_unique<CScratchArchive>(L"MainContext");
+        CScratchArchive::Put(COMPOSITE_FILE_ID, std::string(5, '\0'));
     }
 
     void TearDown () override {
         EventDriveTest::TearDown();
+        m_archive.reset();
         ParamParse(L"");
         DnSetTestStartupExtern(nullptr);
         DnSetTestExtern(nullptr);
     }
+
+    // The start ends as a failed start-up download does: no device, no game,
+    // the download's exit code, and no composite data file left behind.
+    void ExpectStartEndsWithoutCompositeData () {
+        MainSetExitCode(MAIN_EXIT_OK);
+        CTestLogCapture capture;
+        StartMain();
+        EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
+        EXPECT_FALSE(GrDeviceIsCreated());
+        EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DOWNLOAD);
+        bool errorLogged = false;
+        bool gameStarted = false;
+        for (const TestLogLine & line : capture.Lines()) {
+            errorLogged |= line.first == LOG_ERROR && line.second.find(L"CompositeLoadData: Failed to") == 0;
+            gameStarted |= line.second.find(L"Main: game started") != std::wstring::npos;
+        }
+        EXPECT_TRUE(errorLogged);
+        EXPECT_FALSE(gameStarted);
+        EXPECT_EQ(CScratchArchive::Get(COMPOSITE_FILE_ID, 0), "<none>");
+        MainSetExitCode(MAIN_EXIT_OK);
+    }
+
+    std::unique_ptr<CScratchArchive> m_archive;
 
     // Starts the context with MainOnStart as its start handler would run,
     // handing it a block that carries a password.
@@ -218,6 +249,17 @@ TEST_F(MainContextTest, DeviceThatCannotBeCreatedEndsTheRunWithItsExitCode) {
     EXPECT_TRUE(RunUntil(drive, [this] { return !drive.Alive(); }));
     EXPECT_EQ(MainGetExitCode(), MAIN_EXIT_DEVICE);
     MainSetExitCode(MAIN_EXIT_OK);
+}
+
+TEST_F(MainContextTest, AMissingCompositeDataFileEndsTheStartAsAFailedDownload) {
+    ASSERT_TRUE(FileArchiveRemove(nullptr, COMPOSITE_FILE_ID));
+    ExpectStartEndsWithoutCompositeData();
+}
+
+// A corrupt file is removed, so that the next start fetches it again.
+TEST_F(MainContextTest, ACorruptCompositeDataFileIsRemovedAndEndsTheStartAsAFailedDownload) {
+    CScratchArchive::Put(COMPOSITE_FILE_ID, std::string(1, '\1'));
+    ExpectStartEndsWithoutCompositeData();
 }
 
 // A write the disk refused for lack of space before the game start (a
