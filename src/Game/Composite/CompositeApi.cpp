@@ -12,7 +12,7 @@
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Model/Model.h"
-#include "Game/Composite/CompositeConstStandIn.h"
+#include "Game/Const/ConstColor.h"
 #include "Game/Item/ItemCli.h"
 
 // Item pictures are drawn whole and tinted in place: modifiable, no mip levels, full detail.
@@ -148,9 +148,10 @@ HGrTexture LoadUiTexture (u32 id, u32 itemFlags, u32 color, u8 dye) {
     }
     if (!mask)
         return texture;
-    if (!ConstColorIsDefault(color, itemFlags)) {
-        ConstColorRecord record;
-        ConstColorUnpack(color, itemFlags, dye, &record);
+    // The colour word and dye byte come with the item from the server: a
+    // word that is no colour leaves the picture untinted (logged).
+    ConstColorRecord record;
+    if (!ConstColorIsDefault(color, itemFlags) && ConstColorUnpackChecked(color, itemFlags, dye, &record)) {
         HGrTexture tinted = Tint(texture, mask, record);
         HandleClose(texture);
         texture = tinted;
