@@ -36,7 +36,7 @@ static bool AcctTemplateIdAvailable (const AcctTemplateIdManager & manager) {
     return manager.m_freeIds.Count() || manager.m_records.Count() <= ACCT_TEMPLATE_IDS_MAX;
 }
 
-// The id freed last, else the next slot; 0 when every id is taken.
+// The id freed last, else the next slot; the caller made sure one is available.
 static u32 AcctTemplateIdNew (AcctTemplateIdManager & manager, void * record) {
     if (!manager.m_records.Count())
         manager.m_records.Add(nullptr);
@@ -45,8 +45,7 @@ static u32 AcctTemplateIdNew (AcctTemplateIdManager & manager, void * record) {
         manager.m_records[id] = record;
         return id;
     }
-    if (!AcctTemplateIdAvailable(manager))
-        return 0;
+    ASSERT(AcctTemplateIdAvailable(manager));
     return manager.m_records.Add(record);
 }
 
@@ -91,15 +90,13 @@ AcctTemplateRecord * AcctTemplateFind (AcctCliTemplate * store, const wchar_t * 
 AcctTemplateRecord * AcctTemplateAdd (AcctCliTemplate * store, const wchar_t * path, u32 storeIndex, u32 kind) {
     ASSERT(storeIndex < ACCOUNT_TEMPLATE_STORES);
     ASSERT(kind < ACCOUNT_TEMPLATE_TYPES);
-    AcctTemplateRecord * record = new (MEM_ALLOCZ(sizeof(AcctTemplateRecord))) AcctTemplateRecord();
-    record->id                  = AcctTemplateIdNew(store->m_templateIdManager, record);
-    if (!record->id) {
+    if (!AcctTemplateIdAvailable(store->m_templateIdManager)) {
         LogPrint(LOG_ERROR, "AcctTemplateAdd (%S): more than %u templates, this one is left out", path,
                  ACCT_TEMPLATE_IDS_MAX);
-        record->~AcctTemplateRecord();
-        MemFree(record);
         return nullptr;
     }
+    AcctTemplateRecord * record = new (MEM_ALLOCZ(sizeof(AcctTemplateRecord))) AcctTemplateRecord();
+    record->id                  = AcctTemplateIdNew(store->m_templateIdManager, record);
     record->store = storeIndex;
     record->kind  = kind;
     StrCopy(record->path, path, arrsize(record->path));
@@ -130,15 +127,13 @@ AcctTemplateDir * AcctTemplateFindDir (AcctCliTemplate * store, const wchar_t * 
 
 AcctTemplateDir * AcctTemplateAddDir (AcctCliTemplate * store, const wchar_t * path, u32 kind) {
     ASSERT(kind < ACCOUNT_TEMPLATE_TYPES);
-    AcctTemplateDir * dir = new (MEM_ALLOCZ(sizeof(AcctTemplateDir))) AcctTemplateDir();
-    dir->id               = AcctTemplateIdNew(store->m_templateDirIdManager, dir);
-    if (!dir->id) {
+    if (!AcctTemplateIdAvailable(store->m_templateDirIdManager)) {
         LogPrint(LOG_ERROR, "AcctTemplateAddDir (%S): more than %u folders, this one is left out", path,
                  ACCT_TEMPLATE_IDS_MAX);
-        dir->~AcctTemplateDir();
-        MemFree(dir);
         return nullptr;
     }
+    AcctTemplateDir * dir = new (MEM_ALLOCZ(sizeof(AcctTemplateDir))) AcctTemplateDir();
+    dir->id               = AcctTemplateIdNew(store->m_templateDirIdManager, dir);
     dir->kind = kind;
     StrCopy(dir->path, path, arrsize(dir->path));
     store->m_dirTable.HashAdd(dir, AcctTemplateKeyHash(dir->path, ACCOUNT_TEMPLATE_STORE_LOCAL, kind));
